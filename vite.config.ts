@@ -1,3 +1,4 @@
+import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
 
 // The interface is served from inside the host executable (or a local test server): every path is
@@ -7,6 +8,9 @@ export default defineConfig({
   root: 'ui',
   base: './',
   publicDir: 'public',
+  resolve: {
+    alias: { '@engine-build': fileURLToPath(new URL('./build/wasm/engine', import.meta.url)) },
+  },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   build: {
     outDir: '../build/ui-dist',

@@ -1,0 +1,77 @@
+// One client per worker kind, with the convention every worker follows: the worker starts on the
+// first request, every request carries a fresh numeric `id` and its reply the same `id`, replies with
+// unknown ids are dropped, a crashed worker fails its pending requests and is re-created by the next
+// request, and cancelling terminates it.
+
+export type WorkerReply = { type: string; id: number }
+export type ErrorReply = { type: 'error'; id: number; message: string }
+
+export type WorkerTexts = Readonly<{ failed: string; unexpected: string }>
+
+type Pending = { expect: string; resolve: (r: WorkerReply) => void; reject: (e: Error) => void }
+
+export class WorkerClient<Req extends { type: string; id: number }, Rep extends WorkerReply> {
+  private worker: Worker | null = null
+  private nextId = 1
+  private pending = new Map<number, Pending>()
+
+  constructor(
+    private readonly create: () => Worker,
+    private readonly texts: WorkerTexts,
+  ) {}
+
+  request<T extends Rep['type']>(
+    message: Omit<Req, 'id'>,
+    expect: T,
+    transfer: Transferable[] = [],
+  ): Promise<Extract<Rep, { type: T }>> {
+    const worker = this.start()
+    const id = this.nextId++
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { expect, resolve: resolve as (r: WorkerReply) => void, reject })
+      worker.postMessage({ ...message, id }, transfer)
+    })
+  }
+
+  /** Stops the worker (cancels its work); pending requests fail with `reason`. */
+  terminate(reason = this.texts.failed): void {
+    this.worker?.terminate()
+    this.worker = null
+    const all = [...this.pending.values()]
+    this.pending.clear()
+    for (const p of all) p.reject(new Error(reason))
+  }
+
+  private start(): Worker {
+    if (this.worker) return this.worker
+    const w = this.create()
+    w.onmessage = (e: MessageEvent<Rep | ErrorReply>) => this.settle(e.data)
+    w.onerror = (e: ErrorEvent) => {
+      e.preventDefault()
+      this.terminate(e.message || this.texts.failed)
+    }
+    w.onmessageerror = () => this.terminate(this.texts.failed)
+    this.worker = w
+    return w
+  }
+
+  private settle(reply: Rep | ErrorReply): void {
+    const p = this.pending.get(reply?.id)
+    if (!p) return
+    this.pending.delete(reply.id)
+    if (reply.type === 'error') p.reject(new Error((reply as ErrorReply).message))
+    else if (reply.type !== p.expect) p.reject(new Error(this.texts.unexpected))
+    else p.resolve(reply)
+  }
+}
+
+/** Workers are used when the platform has them (with off-screen canvases and bitmap decoding) and
+ *  the user has not switched them off with `kp:halftone-worker` = "off". */
+export function workersEnabled(): boolean {
+  if (typeof Worker === 'undefined' || typeof OffscreenCanvas === 'undefined' || typeof createImageBitmap === 'undefined') return false
+  try {
+    return globalThis.localStorage?.getItem('kp:halftone-worker') !== 'off'
+  } catch {
+    return true
+  }
+}

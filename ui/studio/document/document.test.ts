@@ -1,0 +1,112 @@
+import { describe, expect, it } from 'vitest'
+import { defaultHalftoneSettings } from '../../halftone/settings'
+import { EMPTY_RECIPE, NO_CUT, type CutRecipe } from './artwork'
+import { frameKey, frameToPixels, normalizeFrame } from './crop_frame'
+import { activateVersion, commitVersion, emptyStudio, imageLoaded, renameTab, sourceLabel, type Studio } from './studio'
+import { sanitizeTabName } from './tab_names'
+import { addVersion, versionLabel, versionListLabels, type VersionCandidate, type VersionList } from './versions'
+
+const cfg = defaultHalftoneSettings
+const original: VersionCandidate = { cut: NO_CUT, frame: null, ht: { applied: false, cfg } }
+const withHt = (over: Partial<typeof cfg>): VersionCandidate => ({ cut: NO_CUT, frame: null, ht: { applied: true, cfg: { ...cfg, ...over } } })
+const start: VersionList = { workKey: 7, list: [{ id: 1, ...original }], active: 1 }
+
+function fakeImage(key: number, name = 'arte.png') {
+  const file = new File([new Uint8Array(4)], name, { type: 'image/png' })
+  const px = { width: 2, height: 1, data: new Uint8ClampedArray(8) }
+  return { canvas: px, levels: [px], native: { w: 2, h: 1 }, aspect: 0.5, name, file, sample: false, key }
+}
+
+describe('versions', () => {
+  it('adds, re-activates equal states and never versions dpi or shirt colour alone', () => {
+    let v = start
+    let id = 2
+    const step = (c: VersionCandidate) => ({ versions: v, nextId: id } = addVersion(v, 7, c, id))
+    step(withHt({ lpi: 30 }))
+    expect(v.list.map((x) => x.id)).toEqual([1, 2])
+    step(withHt({ lpi: 30, dpi: 600, shirtColor: '#f3f3f1' }))
+    expect(v.list).toHaveLength(2)
+    step(original)
+    expect(v.active).toBe(1)
+    expect(v.list).toHaveLength(2)
+    step(withHt({ lpi: 30 }))
+    expect(v.active).toBe(2)
+    // a list of another load key is left untouched
+    expect(addVersion(v, 8, withHt({ lpi: 40 }), id).versions).toBe(v)
+  })
+
+  it('keeps the original and the last eleven when a 13th distinct version arrives', () => {
+    let v = start
+    let id = 2
+    for (let i = 0; i < 12; i++) ({ versions: v, nextId: id } = addVersion(v, 7, withHt({ lpi: 20 + i }), id))
+    expect(v.list).toHaveLength(12)
+    expect(v.list[0].id).toBe(1)
+    expect(v.list[1].id).toBe(3) // version 2, the oldest after the original, was dropped
+    expect(v.active).toBe(13)
+  })
+
+  it('compares recipes by identity, not by content', () => {
+    const a: CutRecipe = { ops: [1], strokes: [], refine: null }
+    const b: CutRecipe = { ops: [1], strokes: [], refine: null }
+    let v = addVersion(start, 7, { ...original, cut: { recipe: a, applied: true } }, 2).versions
+    v = addVersion(v, 7, { ...original, cut: { recipe: b, applied: true } }, 3).versions
+    expect(v.list).toHaveLength(3)
+  })
+
+  it.each([
+    [{ cut: { recipe: EMPTY_RECIPE, applied: true }, frame: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }, ht: { applied: false, cfg } }, 'Sem fundo + recortada'],
+    [{ cut: NO_CUT, frame: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }, ht: { applied: true, cfg } }, 'Recortada + halftone'],
+    [{ cut: { recipe: EMPTY_RECIPE, applied: true }, frame: { x: 0.1, y: 0, w: 0.5, h: 0.5 }, ht: { applied: true, cfg } }, 'Sem fundo + recortada + halftone'],
+    [original, 'Original'],
+  ] as [VersionCandidate, string][])('labels %#', (c, label) => expect(versionLabel(c)).toBe(label))
+
+  it('numbers repeated labels by position', () => {
+    expect(versionListLabels([original, withHt({ lpi: 30 }), withHt({ lpi: 40 })])).toEqual(['Original', 'Halftone (1)', 'Halftone (2)'])
+  })
+})
+
+describe('crop frame', () => {
+  it('stores a whole-image frame as absent and writes five decimals', () => {
+    expect(normalizeFrame({ x: 0.001, y: 0.002, w: 0.997, h: 0.999 })).toBeNull()
+    expect(frameKey({ x: 0.001, y: 0.002, w: 0.997, h: 0.999 })).toBe('')
+    expect(frameKey({ x: 0.1, y: 0.2, w: 0.5, h: 0.25 })).toBe('0.10000,0.20000,0.50000,0.25000')
+  })
+  it('clamps to the minimum side and the image', () => {
+    expect(normalizeFrame({ x: 0.99, y: -1, w: 0.01, h: 0.5 })).toEqual({ x: 0.97, y: 0, w: 0.03, h: 0.5 })
+    expect(frameToPixels({ x: 0.5, y: 0.5, w: 0.5, h: 0.5 }, 3, 3)).toEqual({ left: 2, top: 2, width: 1, height: 1 })
+  })
+})
+
+describe('studio', () => {
+  it('carries an applied halftone into a newly opened image as a second, active version', () => {
+    let s: Studio = imageLoaded(emptyStudio(), fakeImage(1))
+    s = commitVersion(s, withHt({ lpi: 35 }))
+    s = imageLoaded(s, fakeImage(2, 'outra.png'))
+    expect(s.versions!.list.map((v) => versionLabel(v))).toEqual(['Original', 'Halftone'])
+    expect(s.versions!.active).toBe(s.versions!.list[1].id)
+    expect(s.tabs).toHaveLength(1) // opening while a tab exists replaces its art
+    expect(s.tabs[0].name).toBe('outra.png')
+  })
+
+  it('activating a version keeps the live dpi and shirt colour', () => {
+    let s = imageLoaded(emptyStudio(), fakeImage(1))
+    s = commitVersion(s, withHt({ lpi: 35 }))
+    s = { ...s, cfg: { ...s.cfg, dpi: 600, shirtColor: '#f3f3f1' } }
+    s = activateVersion(s, s.versions!.list[0].id)
+    expect(s.cfg.dpi).toBe(600)
+    expect(s.cfg.shirtColor).toBe('#f3f3f1')
+    expect(sourceLabel(s, 'camiseta')).toBe('Original')
+  })
+
+  it.each([
+    ['  a/b\\c:d*e?f"g<h>i|j\u0001  ', 'abcdefghij'],
+    ['x'.repeat(100), 'x'.repeat(80)],
+    [' /// ', null],
+  ])('sanitises tab names %#', (raw, want) => {
+    expect(sanitizeTabName(raw)).toBe(want)
+    const s = imageLoaded(emptyStudio(), fakeImage(1))
+    const renamed = renameTab(s, s.activeTab!, raw)
+    expect(renamed.tabs[0].name).toBe(want ?? 'arte.png')
+    expect(renamed.image!.name).toBe(want ?? 'arte.png')
+  })
+})
