@@ -1,0 +1,132 @@
+// The interface's side of the desktop host. Inside the host, commands go through the script message
+// handler `kolmipro` (each call answers one value or rejects with the host's error text) and update
+// progress comes back on an event channel the host calls by number. In a plain browser there is no
+// host: no memory figure (callers use their own reading), no updater, and saving is a normal download.
+// File bytes never cross the message handler (about 17 s per MB there): a save is a blob download
+// that the host intercepts and sends through its native save dialog.
+
+export type MemoryStatus = Readonly<{ total_mb: number; avail_mb: number }>
+export type UpdateInfo = Readonly<{ version: string; notes: string | null; date: string | null }>
+export type UpdateEvent =
+  | Readonly<{ event: 'Started'; data: Readonly<{ contentLength: number | null }> }>
+  | Readonly<{ event: 'Progress'; data: Readonly<{ chunkLength: number }> }>
+  | Readonly<{ event: 'Finished' }>
+/** Times are milliseconds since 1970 (0 when the moment never came). */
+export type DownloadReport = Readonly<{
+  bytes: number; chunks: number; events: number
+  requestedAt: number; firstByteAt: number; receivedAt: number; verifiedAt: number
+}>
+export type SaveFilter = Readonly<{ name: string; extensions: readonly string[] }>
+/** `path` is null where the browser does not say where it saved. */
+export type SaveResult =
+  | Readonly<{ kind: 'saved'; path: string | null }>
+  | Readonly<{ kind: 'cancelled' }>
+  | Readonly<{ kind: 'error'; reason: string }>
+
+type HostHandler = { postMessage(message: unknown): Promise<unknown> }
+type HostWindow = { webkit?: { messageHandlers?: { kolmipro?: HostHandler } } }
+type EventSink = (channel: number, event: UpdateEvent) => void
+
+/** The blob URL of a save stays valid this long after the download starts. */
+const BLOB_RELEASE_MS = 4000
+
+function handler(): HostHandler | null {
+  return (globalThis as HostWindow).webkit?.messageHandlers?.kolmipro ?? null
+}
+
+export function isHost(): boolean {
+  return handler() !== null
+}
+
+async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const h = handler()
+  if (!h) throw new Error(`${command}: sem host`)
+  try {
+    return (await h.postMessage({ command, args })) as T
+  } catch (e) {
+    // The host's error text is the whole message: the update notice maps it by its words.
+    throw new Error(typeof e === 'string' ? e : e instanceof Error ? e.message : String(e))
+  }
+}
+
+/** Total and available memory in MiB from the host; null outside it or when the host cannot say. */
+export async function systemMemory(): Promise<MemoryStatus | null> {
+  if (!isHost()) return null
+  try {
+    return await invoke<MemoryStatus>('system_memory')
+  } catch {
+    return null
+  }
+}
+
+export async function appVersion(): Promise<string | null> {
+  return isHost() ? invoke<string>('app_version') : null
+}
+
+/** Null when there is no newer version. Rejects with the host's text (network words, signature…). */
+export function updateCheck(): Promise<UpdateInfo | null> {
+  return invoke<UpdateInfo | null>('update_check')
+}
+
+const channels = new Map<number, (event: UpdateEvent) => void>()
+let nextChannel = 1
+
+function installEventSink(): void {
+  const g = globalThis as { __kolmiproHostEvent?: EventSink }
+  g.__kolmiproHostEvent ??= (channel, event) => channels.get(channel)?.(event)
+}
+
+/** Downloads and verifies the checked update; `progressMs` 0 reports every chunk (host default 200). */
+export async function updateDownload(onEvent: (event: UpdateEvent) => void, progressMs?: number): Promise<DownloadReport> {
+  installEventSink()
+  const channel = nextChannel++
+  channels.set(channel, onEvent)
+  try {
+    return await invoke<DownloadReport>('update_download', progressMs === undefined ? { channel } : { channel, progressMs })
+  } finally {
+    channels.delete(channel)
+  }
+}
+
+/** Starts the verified installer; the host then closes the window and the process ends. */
+export function updateInstall(): Promise<null> {
+  return invoke<null>('update_install')
+}
+
+/** Where the four AI models are fetched from, always ending in "/". */
+export function modelBaseUrl(): string {
+  return isHost() ? 'kpmodels://models/' : new URL('/models/', globalThis.location.href).href
+}
+
+/** Tells the host whether closing the window would lose work (it asks the user first). */
+export function setDirty(dirty: boolean): void {
+  if (isHost()) invoke('set_dirty', { dirty }).catch(() => {})
+}
+
+function startDownload(blob: Blob, name: string): void {
+  const url = URL.createObjectURL(blob)
+  const a = document.createElement('a')
+  a.href = url
+  a.download = name
+  a.rel = 'noopener'
+  document.body.append(a)
+  a.click()
+  a.remove()
+  setTimeout(() => URL.revokeObjectURL(url), BLOB_RELEASE_MS)
+}
+
+/** Saves `blob` under a name the user picks (the host's "Salvar arquivo" dialog); never throws. */
+export async function saveFile(blob: Blob, defaultName: string, filter?: SaveFilter): Promise<SaveResult> {
+  const name = defaultName || 'arquivo'
+  if (!isHost()) {
+    startDownload(blob, name)
+    return { kind: 'saved', path: null }
+  }
+  try {
+    const ticket = await invoke<number>('save_prepare', { defaultName: name, filter: filter ?? null })
+    startDownload(blob, name)
+    return await invoke<SaveResult>('save_wait', { ticket })
+  } catch (e) {
+    return { kind: 'error', reason: e instanceof Error ? e.message : String(e) }
+  }
+}
