@@ -1,0 +1,46 @@
+// A strict JSON reader for the small parameter records (settings) that cross the wasm edge and the
+// command line as text, parsed once here. Strict: RFC 8259 syntax only (no comments, no trailing
+// commas, no NaN), UTF-8 passed through, \u escapes decoded (surrogate pairs joined), repeated keys
+// refused. Limits: `maxBytes` of text and `maxDepth` of nesting, so hostile input costs little.
+// Not for big documents: the value tree copies every string.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kp {
+
+struct JsonLimits {
+  int64_t maxBytes = 1 << 20;
+  int32_t maxDepth = 32;
+};
+
+struct JsonValue {
+  enum class Type : uint8_t { null, boolean, number, string, array, object };
+  Type type = Type::null;
+  bool boolean = false;
+  double number = 0;  // always finite
+  std::string string;
+  std::vector<JsonValue> items;                               // array
+  std::vector<std::pair<std::string, JsonValue>> members;     // object, in text order
+
+  // The member named `key` of an object, or null when absent (or when this is not an object).
+  [[nodiscard]] const JsonValue* find(std::string_view key) const;
+  [[nodiscard]] bool isNumber() const { return type == Type::number; }
+  [[nodiscard]] bool isString() const { return type == Type::string; }
+  [[nodiscard]] bool isBoolean() const { return type == Type::boolean; }
+  [[nodiscard]] bool isObject() const { return type == Type::object; }
+};
+
+// Throws UserError(`message`) on any syntax error, a non-finite number or a broken limit.
+[[nodiscard]] JsonValue parseJson(std::string_view text, const std::string& message,
+                                  const JsonLimits& limits = {});
+
+// Writing helpers: `text` as a quoted JSON string; `value` as the shortest decimal that reads back
+// as the same double (non-finite values as null).
+void appendJsonString(std::string& out, std::string_view text);
+void appendJsonNumber(std::string& out, double value);
+
+}  // namespace kp

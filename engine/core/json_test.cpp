@@ -1,0 +1,53 @@
+#include "engine/core/json.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/error.h"
+
+namespace kp {
+namespace {
+
+TEST(Json, ReadsNestedValues) {
+  const JsonValue v = parseJson(R"( {"a": [1, -2.5e1, true, null], "b": {"c": "x\"\u00e9\ud83d\ude00"}} )", "bad");
+  ASSERT_TRUE(v.isObject());
+  const JsonValue* a = v.find("a");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->items.size(), 4u);
+  EXPECT_EQ(a->items[1].number, -25);
+  EXPECT_TRUE(a->items[2].boolean);
+  EXPECT_EQ(a->items[3].type, JsonValue::Type::null);
+  EXPECT_EQ(v.find("b")->find("c")->string, "x\"\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(v.find("missing"), nullptr);
+}
+
+TEST(Json, RefusesWhatIsNotStrictJson) {
+  for (const char* text : {"", "{", "{\"a\":1,}", "[1 2]", "{'a':1}", "01", "1.", ".5", "NaN", "1e999",
+                           "{\"a\":1,\"a\":2}", "\"\x01\"", "\"\\ud800\"", "[1] x", "tru", "{\"a\" 1}"}) {
+    EXPECT_THROW((void)parseJson(text, "bad"), UserError) << text;
+  }
+}
+
+TEST(Json, EnforcesLimits) {
+  EXPECT_THROW((void)parseJson(std::string(40, '[') + std::string(40, ']'), "bad"), UserError);
+  EXPECT_NO_THROW((void)parseJson(std::string(30, '[') + std::string(30, ']'), "bad"));
+  EXPECT_THROW((void)parseJson("[1,2,3]", "bad", {.maxBytes = 4}), UserError);
+}
+
+TEST(Json, WritesShortestRoundTripNumbersAndEscapedStrings) {
+  std::string out;
+  for (const double v : {0.1, 25.0, -0.0, 1.0 / 3, 1e21}) {
+    out.clear();
+    appendJsonNumber(out, v);
+    EXPECT_EQ(parseJson(out, "bad").number, v) << out;
+  }
+  out.clear();
+  appendJsonNumber(out, 0.1);
+  EXPECT_EQ(out, "0.1");
+  out.clear();
+  appendJsonString(out, "a\"b\\\n");
+  EXPECT_EQ(out, R"("a\"b\\\u000a")");
+  EXPECT_EQ(parseJson(out, "bad").string, "a\"b\\\n");
+}
+
+}  // namespace
+}  // namespace kp
