@@ -1,0 +1,25 @@
+// Details thinner than the process can print, found with the 3-4 chamfer distance (3 per
+// orthogonal step, 4 per diagonal one; a forward pass from the top-left and a backward pass from
+// the bottom-right). The core is the ink at least T from any non-ink pixel; ink farther than T
+// from the core is thin: it is what an opening with a disc of radius T would remove.
+//
+// Border rule: pixels outside the image count as no ink (paper). Ink touching the edge therefore
+// measures its thickness up to the edge, as it will print if the picture is cut there, and
+// outside pixels are never core.
+//
+// Distances are 16-bit: sides up to kMaxThinSide keep every distance (at most 4 × side) below the
+// "far" value 65535. Memory: 2 bytes per pixel, reused for both distance fields.
+#pragma once
+#include <cstdint>
+
+#include "engine/check/cell_grid.h"
+#include "engine/check/ink_mask.h"
+
+namespace kp {
+
+inline constexpr int32_t kMaxThinSide = 16000;
+
+// Thin ink pixels for the core distance `coreDistance` (T); adds `ink` and `thin` to `cells`.
+[[nodiscard]] int64_t countThinPixels(const InkMask& mask, int32_t coreDistance, const CellGrid& grid, CellTable& cells);
+
+}  // namespace kp
