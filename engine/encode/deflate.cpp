@@ -1,0 +1,196 @@
+#include "engine/encode/deflate.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/encode/deflate_block.h"
+
+namespace kp {
+namespace {
+
+using namespace deflate;
+
+constexpr int32_t kWindow = kMaxDistance;
+constexpr int32_t kChunk = 1 << 18;        // new input matched at a time, after the window
+constexpr int32_t kBlockSymbols = 1 << 15;  // symbols per block at most
+constexpr int32_t kHashBits = 15;
+constexpr int32_t kNoPosition = -2 * kWindow;  // older than any allowed distance
+
+[[nodiscard]] inline uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+[[nodiscard]] inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+[[nodiscard]] inline uint32_t hash4(const uint8_t* p) { return (load32(p) * 2654435761u) >> (32 - kHashBits); }
+
+// Bytes equal between a and b, at most `limit`. Reads may run up to 7 bytes past `limit`; the
+// buffer keeps that much padding.
+[[nodiscard]] inline int32_t matchLength(const uint8_t* a, const uint8_t* b, int32_t limit) {
+  int32_t n = 0;
+  while (n < limit) {
+    const uint64_t diff = load64(a + n) ^ load64(b + n);
+    if (diff != 0) return std::min(limit, n + (__builtin_ctzll(diff) >> 3));
+    n += 8;
+  }
+  return limit;
+}
+
+uint32_t adler32Update(uint32_t adler, std::span<const uint8_t> bytes) {
+  uint32_t a = adler & 0xFFFF, b = adler >> 16;
+  const uint8_t* p = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    const size_t k = std::min<size_t>(n, 5552);  // largest run whose sums cannot overflow 32 bits
+    n -= k;
+    for (size_t i = 0; i < k; ++i) {
+      a += p[i];
+      b += a;
+    }
+    p += k;
+    a %= 65521;
+    b %= 65521;
+  }
+  return b << 16 | a;
+}
+
+}  // namespace
+
+struct ZlibEncoder::State {
+  ByteSink sink;
+  std::vector<uint8_t> buf = std::vector<uint8_t>(kWindow + kChunk + 8);  // window, new input, padding
+  int32_t end = 0;         // bytes held in buf
+  int32_t matched = 0;     // bytes of buf already turned into symbols
+  int32_t blockStart = 0;  // first byte of the block being gathered
+  std::vector<int32_t> head = std::vector<int32_t>(size_t{1} << kHashBits, kNoPosition);
+  std::vector<Symbol> symbols = std::vector<Symbol>(kBlockSymbols);
+  int32_t symbolCount = 0;
+  BlockStats stats;
+  BitWriter out{2 * kChunk};
+  uint32_t adler = 1;
+  bool finished = false;
+
+  void literal(uint8_t byte) {
+    symbols[symbolCount++] = {byte, 0};
+    ++stats.litLen[byte];
+  }
+  void match(int32_t length, int32_t distance) {
+    symbols[symbolCount++] = {static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
+    const int32_t lc = kLengthCode[length], dc = distCode(distance);
+    ++stats.litLen[257 + lc];
+    ++stats.dist[dc];
+    stats.extraBits += kLengthExtra[lc] + kDistExtra[dc];
+  }
+  void flushBlock(bool final) {
+    writeBlock(out, std::span(symbols).first(symbolCount), stats,
+               std::span(buf).subspan(blockStart, matched - blockStart), final);
+    symbolCount = 0;
+    stats = {};
+    blockStart = matched;
+    if (!out.written().empty()) sink(out.written());
+    out.drain();
+  }
+  void matchInput();
+  void slideWindow();
+};
+
+// Greedy parse of buf[matched, end): a run of the previous byte first (flat areas and
+// transparency after PNG filtering are long runs of one byte), else one hash probe.
+void ZlibEncoder::State::matchInput() {
+  const uint8_t* b = buf.data();
+  int32_t p = matched;
+  while (p < end) {
+    if (symbolCount + 2 > kBlockSymbols) {
+      matched = p;
+      flushBlock(false);
+    }
+    const int32_t left = std::min(end - p, kMaxMatch);
+    if (left < 4) {
+      literal(b[p++]);
+      continue;
+    }
+    if (p > 0 && b[p] == b[p - 1] && load32(b + p) == load32(b + p - 1)) {
+      const int32_t len = 4 + matchLength(b + p + 4, b + p + 3, left - 4);
+      match(len, 1);
+      p += len;
+      head[hash4(b + p - 4)] = p - 4;
+      continue;
+    }
+    const uint32_t h = hash4(b + p);
+    const int32_t candidate = head[h];
+    head[h] = p;
+    if (p - candidate <= kWindow && load32(b + candidate) == load32(b + p)) {
+      const int32_t len = 4 + matchLength(b + p + 4, b + candidate + 4, left - 4);
+      match(len, p - candidate);
+      // Positions inside short matches feed the table; long ones only their tail (speed).
+      const int32_t last = p + len;
+      for (int32_t q = len < 16 ? p + 1 : last - 3; q < last && q + 4 <= end; ++q) head[hash4(b + q)] = q;
+      p = last;
+      continue;
+    }
+    literal(b[p++]);
+  }
+  matched = p;
+}
+
+// Keeps the last window of input at the front of the buffer, for matches into it.
+void ZlibEncoder::State::slideWindow() {
+  const int32_t shift = end - kWindow;
+  if (shift <= 0) return;
+  std::memmove(buf.data(), buf.data() + shift, kWindow);
+  for (int32_t& h : head) h = std::max(h - shift, kNoPosition);
+  end -= shift;
+  matched -= shift;
+  blockStart -= shift;
+}
+
+ZlibEncoder::ZlibEncoder(ByteSink sink) : state_(std::make_unique<State>()) {
+  state_->sink = std::move(sink);
+  const uint8_t header[2] = {0x78, 0x01};  // deflate, 32 KiB window, no dictionary
+  state_->sink(header);
+}
+
+ZlibEncoder::~ZlibEncoder() = default;
+
+void ZlibEncoder::write(std::span<const uint8_t> bytes) {
+  State& s = *state_;
+  s.adler = adler32Update(s.adler, bytes);
+  while (!bytes.empty()) {
+    const int32_t room = static_cast<int32_t>(s.buf.size()) - 8 - s.end;
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(bytes.size(), static_cast<size_t>(room)));
+    std::memcpy(s.buf.data() + s.end, bytes.data(), static_cast<size_t>(n));
+    s.end += n;
+    bytes = bytes.subspan(static_cast<size_t>(n));
+    if (s.end + 8 == static_cast<int32_t>(s.buf.size())) {
+      s.matchInput();
+      s.flushBlock(false);
+      s.slideWindow();
+    }
+  }
+}
+
+void ZlibEncoder::finish() {
+  State& s = *state_;
+  if (s.finished) return;
+  s.finished = true;
+  s.matchInput();
+  s.flushBlock(true);
+  s.out.alignToByte();
+  for (int k = 3; k >= 0; --k) s.out.put((s.adler >> (8 * k)) & 0xFF, 8);
+  s.sink(s.out.written());
+  s.out.drain();
+}
+
+std::vector<uint8_t> zlibCompress(std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> out;
+  ZlibEncoder encoder(appendTo(out));
+  encoder.write(bytes);
+  encoder.finish();
+  return out;
+}
+
+}  // namespace kp
