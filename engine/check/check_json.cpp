@@ -1,11 +1,74 @@
-#include "engine/check/report_json.h"
+#include "engine/check/check_json.h"
+
+#include <cassert>
+#include <cmath>
 
 #include "engine/check/check_findings.h"
-#include "engine/check/json.h"
+#include "engine/core/error.h"
+#include "engine/core/json.h"
 
 namespace kp {
 
 namespace {
+
+// Appends JSON in order, placing the commas; begin/end calls are paired by the caller.
+class JsonWriter {
+ public:
+  JsonWriter& beginObject() { return open('{'); }
+  JsonWriter& endObject() { return close('}'); }
+  JsonWriter& beginArray() { return open('['); }
+  JsonWriter& endArray() { return close(']'); }
+  JsonWriter& key(std::string_view name) {
+    value(name);
+    out_.push_back(':');
+    afterKey_ = true;
+    return *this;
+  }
+  JsonWriter& value(std::string_view text) {
+    separate();
+    appendJsonString(out_, text);
+    return *this;
+  }
+  JsonWriter& value(const char* text) { return value(std::string_view(text)); }
+  JsonWriter& value(double number) {
+    separate();
+    appendJsonNumber(out_, number);
+    return *this;
+  }
+  JsonWriter& value(int64_t number) {
+    separate();
+    out_ += std::to_string(number);
+    return *this;
+  }
+  JsonWriter& value(int32_t number) { return value(int64_t{number}); }
+  JsonWriter& value(bool flag) {
+    separate();
+    out_ += flag ? "true" : "false";
+    return *this;
+  }
+  [[nodiscard]] std::string take() { return std::move(out_); }
+
+ private:
+  void separate() {
+    if (!afterKey_ && !first_) out_.push_back(',');
+    afterKey_ = first_ = false;
+  }
+  JsonWriter& open(char c) {
+    separate();
+    out_.push_back(c);
+    first_ = true;
+    return *this;
+  }
+  JsonWriter& close(char c) {
+    assert(!afterKey_);
+    out_.push_back(c);
+    first_ = false;
+    return *this;
+  }
+  std::string out_;
+  bool first_ = true;  // nothing written yet in the innermost container
+  bool afterKey_ = false;
+};
 
 constexpr struct {
   uint8_t bit;
@@ -27,6 +90,22 @@ void writeFinding(JsonWriter& j, const CheckFinding& f) {
 }
 
 }  // namespace
+
+CheckParams parseCheckParams(std::string_view json) {
+  const std::string bad = "Parâmetros inválidos para o KolmiCheck.";
+  const JsonValue v = parseJson(json, bad);
+  auto number = [&](const char* name) {
+    const JsonValue* field = v.find(name);
+    if (!field || !field->isNumber()) throw UserError(bad);
+    return field->number;
+  };
+  auto pixels = [&](const char* name) {
+    const double n = number(name);
+    if (n != std::floor(n) || n < 1 || n > 1e9) throw UserError(bad);
+    return static_cast<int32_t>(n);
+  };
+  return {pixels("nativeW"), pixels("nativeH"), number("widthCm"), number("minDetailMm")};
+}
 
 std::string checkReportJson(const CheckReport& r) {
   JsonWriter j;
@@ -57,7 +136,7 @@ std::string checkReportJson(const CheckReport& r) {
   j.key("worst").value(severityId(r.worst));
   j.key("summary").value(checkSummary(r));
   j.endObject();
-  return j.text();
+  return j.take();
 }
 
 }  // namespace kp

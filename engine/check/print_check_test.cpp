@@ -7,8 +7,9 @@
 
 #include "engine/check/ink_components.h"
 #include "engine/check/ink_mask.h"
-#include "engine/check/report_json.h"
+#include "engine/check/check_json.h"
 #include "engine/core/error.h"
+#include "engine/core/json.h"
 
 namespace kp {
 namespace {
@@ -282,14 +283,53 @@ TEST(PrintCheck, RefusesBadInput) {
 TEST(PrintCheck, ReportJson) {
   Raster r = canvas(400, 300, kWhite);
   fill(r, 100, 80, 300, 220, kInk);
-  const std::string json = checkReportJson(checkPrint(r.view(), {3000, 2250, 2.54, 0.3}));
-  EXPECT_EQ(json.rfind(R"j({"widthCm":2.54,"heightCm":)j", 0), 0u) << json;
-  EXPECT_NE(json.find(R"j(,"effectiveDpi":3000,"maxWidthCmAt300":25.4,)j"), std::string::npos);
-  EXPECT_NE(json.find(R"j("transparency":{"transparentPct":0,"semiPct":0,"opaquePct":100,"solidBackground":true})j"), std::string::npos);
-  EXPECT_NE(json.find(R"j({"id":"background","severity":"warn","severityLabel":"Atenção","title":"Fundo sólido (sem transparência)",)j"), std::string::npos);
-  EXPECT_NE(json.find(R"j("fix":{"tool":"fundo","label":"Remover fundo"},"cells":[]})j"), std::string::npos);
-  EXPECT_NE(json.find(R"j({"col":3,"row":3,"issues":[]}],"findings")j"), std::string::npos);
-  EXPECT_NE(json.find(R"j("worst":"warn","summary":"2,54 × 1,9 cm · 3.000 DPI efetivos · transparente 0% · parcial 0,0%"})j"), std::string::npos);
+  const JsonValue v = parseJson(checkReportJson(checkPrint(r.view(), {3000, 2250, 2.54, 0.3})), "bad");
+  EXPECT_EQ(v.find("widthCm")->number, 2.54);
+  EXPECT_EQ(v.find("effectiveDpi")->number, 3000);
+  EXPECT_EQ(v.find("transparency")->find("opaquePct")->number, 100);
+  EXPECT_TRUE(v.find("transparency")->find("solidBackground")->boolean);
+  EXPECT_TRUE(v.find("thin")->find("measurable")->boolean);
+  EXPECT_EQ(v.find("residue")->find("specks")->number, 0);
+  const auto& cells = v.find("cells")->items;
+  ASSERT_EQ(cells.size(), 16u);
+  EXPECT_EQ(cells[6].find("col")->number, 2);
+  EXPECT_EQ(cells[6].find("row")->number, 1);
+  EXPECT_TRUE(cells[6].find("issues")->items.empty());
+  const auto& findings = v.find("findings")->items;
+  ASSERT_EQ(findings.size(), 2u);
+  const JsonValue& bg = findings[1];
+  EXPECT_EQ(bg.find("id")->string, "background");
+  EXPECT_EQ(bg.find("severity")->string, "warn");
+  EXPECT_EQ(bg.find("severityLabel")->string, "Atenção");
+  EXPECT_EQ(bg.find("title")->string, "Fundo sólido (sem transparência)");
+  EXPECT_EQ(bg.find("fix")->find("tool")->string, "fundo");
+  EXPECT_EQ(bg.find("fix")->find("label")->string, "Remover fundo");
+  EXPECT_EQ(findings[0].find("fix"), nullptr);
+  EXPECT_EQ(v.find("worst")->string, "warn");
+  EXPECT_EQ(v.find("summary")->string, "2,54 × 1,9 cm · 3.000 DPI efetivos · transparente 0% · parcial 0,0%");
+}
+
+// Issue names in the cells, in the fixed order thin, halo, specks, residue.
+TEST(PrintCheck, ReportJsonCellIssues) {
+  Raster r = canvas(400, 400, kClear);
+  fill(r, 99, 99, 301, 301, {255, 255, 255, 128});
+  fill(r, 100, 100, 300, 300, kInk);
+  fill(r, 110, 10, 170, 70, {200, 200, 200, 10});  // faint residue in cell 1, beside the halo
+  const JsonValue v = parseJson(checkReportJson(checkPrint(r.view(), {3000, 3000, 10, 0.3})), "bad");
+  const auto& issues = v.find("cells")->items[1].find("issues")->items;
+  ASSERT_EQ(issues.size(), 2u);
+  EXPECT_EQ(issues[0].string, "halo");
+  EXPECT_EQ(issues[1].string, "residue");
+}
+
+TEST(PrintCheck, ParamsJson) {
+  EXPECT_EQ(parseCheckParams(R"j({"nativeW":3000,"nativeH":2000,"widthCm":25.5,"minDetailMm":0.3})j"),
+            (CheckParams{3000, 2000, 25.5, 0.3}));
+  const char* bad[] = {R"j({"nativeW":3000,"nativeH":2000,"widthCm":25})j",
+                       R"j({"nativeW":30.5,"nativeH":2000,"widthCm":25,"minDetailMm":0.3})j",
+                       R"j({"nativeW":0,"nativeH":2000,"widthCm":25,"minDetailMm":0.3})j",
+                       R"j({"nativeW":3000,"nativeH":2000,"widthCm":"25","minDetailMm":0.3})j", "[1]", ""};
+  for (const char* text : bad) EXPECT_THROW((void)parseCheckParams(text), UserError) << text;
 }
 
 }  // namespace

@@ -5,40 +5,17 @@
 //     rgba: width × height × 4 bytes, rows packed, straight (not premultiplied) alpha, copied by
 //     the caller into module memory (malloc) and still owned by it.
 //     paramsJson: UTF-8 {"nativeW": int, "nativeH": int, "widthCm": number, "minDetailMm": number}
-//     (not NUL-terminated; paramsLength bytes).
+//     (paramsLength bytes, no terminating NUL needed).
 //     Returns 0 and leaves the report as JSON text in the result buffer (kp_result_ptr /
 //     kp_result_size, then kp_result_release); non-zero with kp_error_message() on failure.
-#include <cmath>
-
-#include "engine/check/json.h"
+#include "engine/check/check_json.h"
 #include "engine/check/print_check.h"
-#include "engine/check/report_json.h"
 #include "engine/wasm/boundary.h"
-
-namespace {
-
-kp::CheckParams parseParams(const char* json, uint32_t length) {
-  const std::string bad = "Parâmetros inválidos para o KolmiCheck.";
-  const auto m = kp::parseFlatNumbers({json, length}, bad);
-  auto field = [&](const char* name) {
-    const auto it = m.find(name);
-    if (it == m.end()) throw kp::UserError(bad);
-    return it->second;
-  };
-  auto pixels = [&](const char* name) {
-    const double v = field(name);
-    if (v != std::floor(v) || v < 1 || v > 1e9) throw kp::UserError(bad);
-    return static_cast<int32_t>(v);
-  };
-  return {pixels("nativeW"), pixels("nativeH"), field("widthCm"), field("minDetailMm")};
-}
-
-}  // namespace
 
 KP_EXPORT int32_t kp_check_run(const uint8_t* rgba, int32_t width, int32_t height, const char* paramsJson,
                                uint32_t paramsLength) {
   return kp::wasm::guarded([&] {
-    const kp::CheckParams params = parseParams(paramsJson, paramsLength);
+    const kp::CheckParams params = kp::parseCheckParams({paramsJson, paramsLength});
     const int64_t bytes = width > 0 && height > 0 ? kp::checkedMul(kp::checkedMul(width, height), 4) : 0;
     const kp::RasterView image{{rgba, static_cast<size_t>(bytes)}, width, height, int64_t{width} * 4};
     kp::wasm::setResult(kp::checkReportJson(kp::checkPrint(image, params)));
