@@ -22,16 +22,23 @@ export function callEngine(m: EngineModule, name: `_kp_${string}`, ...args: numb
   if (fn(...args) !== 0) throw new EngineError(cString(m, m._kp_error_message()))
 }
 
-/** A copy of the result buffer (the module's memory may move on the next allocation). */
-export function takeResultBytes(m: EngineModule): Uint8Array {
+/** Reads the result buffer in place (copy what you keep: memory may move on the next allocation),
+ *  then releases it. */
+export function readResult<T>(m: EngineModule, read: (bytes: Uint8Array) => T): T {
   const ptr = m._kp_result_ptr() >>> 0
-  const copy = m.HEAPU8.slice(ptr, ptr + (m._kp_result_size() >>> 0))
-  m._kp_result_release()
-  return copy
+  try {
+    return read(m.HEAPU8.subarray(ptr, ptr + (m._kp_result_size() >>> 0)))
+  } finally {
+    m._kp_result_release()
+  }
+}
+
+export function takeResultBytes(m: EngineModule): Uint8Array {
+  return readResult(m, (bytes) => bytes.slice())
 }
 
 export function takeResultText(m: EngineModule): string {
-  return decoder.decode(takeResultBytes(m))
+  return readResult(m, (bytes) => decoder.decode(bytes))
 }
 
 /** Copies bytes into module memory for the duration of `body`. */

@@ -1,0 +1,103 @@
+// Opening artworks in Chromium: every format, the refusals with their exact texts, decompression
+// bombs, and two opens racing.
+import assert from 'node:assert/strict'
+import { readFileSync } from 'node:fs'
+import { after, before, describe, it } from 'node:test'
+import { launchBrowser } from './support/browser.mjs'
+import { drawn, paddedPng, pngBytes, writeFixture } from './support/fixtures.mjs'
+import { startServer } from './support/server.mjs'
+
+const MiB = 1024 * 1024
+const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG.'
+let server, url, b
+
+before(async () => {
+  ;({ server, url } = await startServer())
+  b = await launchBrowser()
+})
+after(async () => {
+  await b?.close()
+  server?.close()
+})
+
+async function fresh() {
+  await b.page.goto(url)
+  await b.page.locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).waitFor()
+}
+
+async function choose(buttonName, path) {
+  const button = panel().getByRole('button', { name: buttonName })
+  const [chooser] = await Promise.all([b.page.waitForEvent('filechooser'), button.click()])
+  await chooser.setFiles(path)
+}
+
+const panel = () => b.page.locator('.image-panel')
+
+describe('opening an image', () => {
+  it('opens PNG, JPEG, WebP, GIF and SVG, each in its own tab', async () => {
+    await fresh()
+    const svg = writeFixture('desenho.svg', '<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200"><circle cx="150" cy="100" r="80" fill="#d33"/></svg>')
+    const files = [drawn('arte.png'), drawn('foto.jpg'), drawn('arte.webp'), drawn('anim.gif'), svg]
+    await choose('Enviar imagem', files[0])
+    for (const f of files.slice(1)) {
+      await panel().getByText('300 × 200 px · fica no seu navegador; nada é enviado.').waitFor()
+      await choose('Abrir outra arte', f)
+      await panel().getByText(f.split('/').pop(), { exact: true }).waitFor()
+    }
+    await panel().getByText('300 × 200 px · fica no seu navegador; nada é enviado.').waitFor()
+    assert.deepEqual(await b.page.locator('.tab .tab-name').allTextContents(), ['arte.png', 'foto.jpg', 'arte.webp', 'anim.gif', 'desenho.svg'])
+    // switching back re-opens the first file from its tab
+    await b.page.locator('.tab', { hasText: 'arte.png' }).click()
+    await panel().getByText('arte.png', { exact: true }).waitFor()
+    assert.deepEqual(b.errors, [])
+  })
+
+  it('refuses TIFF and files over 40 MB with the exact texts; exactly 40 MB opens', async () => {
+    await fresh()
+    await choose('Enviar imagem', writeFixture('scan.TIF', Buffer.from('II*\0')))
+    await b.page.getByText('TIFF ainda não abre aqui (o navegador não lê esse formato). Salve a imagem em PNG ou JPG e envie de novo.').first().waitFor()
+    await choose('Enviar imagem', paddedPng('grande.png', 40 * MiB + 1))
+    await b.page.getByText('Arquivo maior que 40 MB. Reduza a imagem e tente de novo.').first().waitFor()
+    await choose('Enviar imagem', paddedPng('exato.png', 40 * MiB))
+    await panel().getByText('exato.png', { exact: true }).waitFor()
+  })
+
+  it('refuses a decompression bomb and lying files, keeping the previous artwork', async () => {
+    await fresh()
+    await choose('Enviar imagem', drawn('anterior.png'))
+    await panel().getByText('anterior.png', { exact: true }).waitFor()
+    const cases = [
+      ['bomba.png', pngBytes(30000, 30000), /Imagem grande demais: 30000 × 30000 px/],
+      ['vazio.png', Buffer.alloc(0), OPEN_FAILED],
+      ['mentira.png', Buffer.concat([pngBytes(1, 1).subarray(0, 33), Buffer.from('lixo lixo lixo lixo')]), OPEN_FAILED],
+      ['truncado.jpg', readFileSync(drawn('base.jpg')).subarray(0, 200), OPEN_FAILED],
+    ]
+    for (const [name, bytes, message] of cases) {
+      await choose('Abrir outra arte', writeFixture(name, bytes))
+      await panel().locator('.error-line').getByText(message).waitFor()
+      assert.equal(await b.page.locator('.tab.active .tab-name').textContent(), 'anterior.png', name)
+    }
+    assert.equal(await b.page.evaluate(() => 1 + 1), 2) // the page is alive
+  })
+
+  it('lets the later of two quick opens win', async () => {
+    await fresh()
+    const slow = readFileSync(drawn('lenta.jpg', '6000x4000'))
+    const quick = readFileSync(drawn('rapida.png'))
+    await b.page.evaluate(
+      ([slowBytes, quickBytes]) => {
+        const target = document.querySelector('.empty-viewer')
+        for (const [bytes, name, type] of [[slowBytes, 'lenta.jpg', 'image/jpeg'], [quickBytes, 'rapida.png', 'image/png']]) {
+          const dt = new DataTransfer()
+          dt.items.add(new File([new Uint8Array(bytes)], name, { type }))
+          target.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }))
+        }
+      },
+      [[...slow], [...quick]],
+    )
+    await panel().getByText('rapida.png', { exact: true }).waitFor()
+    await b.page.waitForTimeout(2500) // the slow decode has finished by now and must have been dropped
+    assert.equal(await panel().locator('.image-name').textContent(), 'rapida.png')
+    assert.deepEqual(await b.page.locator('.tab .tab-name').allTextContents(), ['rapida.png'])
+  })
+})

@@ -1,0 +1,32 @@
+// Debian's Chromium driven by Playwright, with a fresh profile and no background networking.
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { chromium } from 'playwright-core'
+
+const FLAGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+]
+
+export async function launchBrowser(viewport = { width: 1440, height: 900 }) {
+  const dir = await mkdtemp(join(tmpdir(), 'kp-chromium-'))
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: '/usr/bin/chromium',
+    args: FLAGS,
+    viewport,
+    acceptDownloads: true,
+  })
+  const page = context.pages()[0] ?? (await context.newPage())
+  const errors = []
+  page.on('pageerror', (e) => errors.push(e))
+  return {
+    context,
+    page,
+    errors,
+    async close() {
+      await context.close()
+      await rm(dir, { recursive: true, force: true })
+    },
+  }
+}

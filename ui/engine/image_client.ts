@@ -1,0 +1,49 @@
+// The image worker's client: decode and analyse off the interface thread, or in the page when
+// workers are unavailable, switched off, or failed (the same engine code runs either way).
+import type { DecodedImage, ImageReply, ImageRequest } from '../workers/image_protocol'
+import { analyzeRaster, decodeFile, reduceRaster, type ImageAnalysis } from './image_engine'
+import { loadEngine } from './module'
+import { WorkerClient, workersEnabled } from './worker_client'
+
+const client = new WorkerClient<ImageRequest, ImageReply>(
+  () => new Worker(new URL('../workers/image.worker.ts', import.meta.url), { type: 'module' }),
+  { failed: 'O worker de imagem falhou.', unexpected: 'Resposta inesperada do worker de imagem.' },
+)
+
+async function viaWorkerOrPage<T>(inWorker: () => Promise<T>, inPage: () => Promise<T>): Promise<T> {
+  if (!workersEnabled()) return inPage()
+  try {
+    return await inWorker()
+  } catch (e) {
+    console.warn('worker de imagem: usando a página', e)
+    return inPage()
+  }
+}
+
+export function decodeImage(file: Blob, side: number): Promise<DecodedImage> {
+  return viaWorkerOrPage(
+    async () => (await client.request({ type: 'decode', file, side }, 'decoded')).image,
+    async () => decodeFile(await loadEngine(), file, side),
+  )
+}
+
+/** Reduces an RGBA raster made in the page (samples, rendered SVG). */
+export function reduceImage(rgba: Uint8ClampedArray, width: number, height: number, side: number): Promise<DecodedImage> {
+  return viaWorkerOrPage(
+    async () => {
+      const copy = rgba.slice().buffer // the caller keeps its pixels for the in-page fallback
+      return (await client.request({ type: 'reduce', rgba: copy, width, height, side }, 'decoded', [copy])).image
+    },
+    async () => reduceRaster(await loadEngine(), new Uint8Array(rgba.buffer, rgba.byteOffset, rgba.byteLength), width, height, side),
+  )
+}
+
+export function analyzeImage(rgba: Uint8ClampedArray, width: number, height: number): Promise<ImageAnalysis> {
+  return viaWorkerOrPage(
+    async () => {
+      const copy = rgba.slice().buffer
+      return (await client.request({ type: 'analyze', rgba: copy, width, height }, 'analyzed', [copy])).analysis
+    },
+    async () => analyzeRaster(await loadEngine(), new Uint8Array(rgba.buffer, rgba.byteOffset, rgba.byteLength), width, height),
+  )
+}

@@ -1,0 +1,38 @@
+import type { ComponentChildren } from 'preact'
+import { useEffect, useRef } from 'preact/hooks'
+
+export type DialogButton = { label: string; onClick: () => void; destructive?: boolean }
+
+/** A modal question. The first button takes the focus and answers Escape; focus returns on close. */
+export function Dialog(props: { title: string; children: ComponentChildren; buttons: DialogButton[] }) {
+  const first = useRef<HTMLButtonElement>(null)
+  useEffect(() => {
+    const before = document.activeElement as HTMLElement | null
+    first.current?.focus()
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return
+      e.preventDefault()
+      props.buttons[0].onClick()
+    }
+    window.addEventListener('keydown', onKey, true)
+    return () => {
+      window.removeEventListener('keydown', onKey, true)
+      before?.focus()
+    }
+  }, [])
+  return (
+    <div class="dialog-backdrop">
+      <div class="dialog" role="dialog" aria-modal="true" aria-labelledby="dialog-title">
+        <h2 id="dialog-title">{props.title}</h2>
+        <div class="dialog-text">{props.children}</div>
+        <div class="dialog-buttons">
+          {props.buttons.map((b, i) => (
+            <button ref={i === 0 ? first : undefined} class={b.destructive ? 'destructive' : i === props.buttons.length - 1 ? 'primary' : ''} onClick={b.onClick}>
+              {b.label}
+            </button>
+          ))}
+        </div>
+      </div>
+    </div>
+  )
+}

@@ -1,0 +1,142 @@
+// The one owner of the studio's state on the interface thread. Components read the exported
+// computeds and call the named actions; only this module assigns the signals.
+import { batch, computed, signal } from '@preact/signals'
+import type { StageId } from './document/artwork'
+import {
+  activateVersion as activateVersionIn,
+  anyDirty,
+  emptyStudio,
+  imageLoaded,
+  removeImage as removeImageIn,
+  renameTab as renameTabIn,
+  restoreTab,
+  snapshotActive,
+  tabAfterClosing,
+  withoutTab,
+  type Studio,
+} from './document/studio'
+import { versionLabel } from './document/versions'
+import { decodeToWorkImage, sampleWorkImage } from './open_image'
+import { drawSample, SAMPLE_TITLES, type SampleId } from './samples'
+
+const studio = signal<Studio>(emptyStudio())
+const errorLine = signal('')
+const notice = signal('')
+const loading = signal(false)
+
+export const state = computed(() => studio.value)
+export const error = computed(() => errorLine.value)
+export const currentNotice = computed(() => notice.value)
+export const isLoading = computed(() => loading.value)
+export const dirty = computed(() => anyDirty(studio.value))
+
+let loadRequests = 0 // a later open wins: results of earlier requests are dropped
+let nextLoadKey = 1
+let noticeTimer: ReturnType<typeof setTimeout> | undefined
+
+export function notify(text: string): void {
+  clearTimeout(noticeTimer)
+  notice.value = text
+  noticeTimer = setTimeout(() => (notice.value = ''), 4500)
+}
+
+/** Opens a file as the active tab's image (replacing its art), or as the first tab. */
+export async function openImage(file: File): Promise<boolean> {
+  const request = ++loadRequests
+  loading.value = true
+  try {
+    const image = await decodeToWorkImage(file, nextLoadKey++)
+    if (request !== loadRequests) return false
+    batch(() => {
+      studio.value = imageLoaded(studio.value, image)
+      errorLine.value = ''
+    })
+    return true
+  } catch (e) {
+    if (request === loadRequests) errorLine.value = e instanceof Error ? e.message : String(e)
+    return false
+  } finally {
+    if (request === loadRequests) loading.value = false
+  }
+}
+
+async function openTab(before: Studio, switched: Studio, target: number): Promise<boolean> {
+  studio.value = switched
+  const tab = switched.tabs.find((t) => t.id === target)!
+  const ok = await openImage(tab.file)
+  if (!ok) {
+    if (studio.value === switched) studio.value = before // the previous list and active tab come back
+    return false
+  }
+  if (tab.state) {
+    studio.value = restoreTab(studio.value, tab)
+    notify(tab.extra ? `Versão em uso: ${versionLabel(studio.value.committed)}. As ferramentas passam a usá-la.` : 'Projeto aberto.')
+  }
+  return true
+}
+
+export async function openInNewTab(file: File): Promise<boolean> {
+  const s = studio.value
+  if (!s.image || s.image.sample) return openImage(file)
+  const snap = snapshotActive(s)
+  const id = snap.nextTabId
+  const next: Studio = {
+    ...snap,
+    tabs: [...snap.tabs, { id, name: file.name, file, state: null, extra: null, dirty: false }],
+    activeTab: id,
+    nextTabId: id + 1,
+  }
+  return openTab(s, next, id)
+}
+
+export async function switchTab(id: number): Promise<boolean> {
+  const s = studio.value
+  if (id === s.activeTab || !s.tabs.some((t) => t.id === id)) return false
+  return openTab(s, { ...snapshotActive(s), activeTab: id }, id)
+}
+
+export async function closeTab(id: number): Promise<void> {
+  const s = studio.value
+  if (s.tabs.length <= 1) return removeImage()
+  const target = tabAfterClosing(s, id)
+  if (id !== s.activeTab) {
+    studio.value = withoutTab(s, id)
+    return
+  }
+  const snap = withoutTab(snapshotActive(s), id)
+  if (target !== null) await openTab(s, { ...snap, activeTab: target }, target)
+}
+
+export function removeImage(): void {
+  loadRequests++
+  batch(() => {
+    studio.value = removeImageIn(studio.value)
+    errorLine.value = ''
+  })
+  notify('Imagem removida do projeto (o arquivo no seu computador não muda).')
+}
+
+export function renameTab(id: number, name: string): void {
+  studio.value = renameTabIn(studio.value, id, name)
+}
+
+export function activateVersion(id: number): void {
+  const next = activateVersionIn(studio.value, id)
+  if (next === studio.value) return
+  studio.value = next
+  notify(`Versão em uso: ${versionLabel(next.committed)}. As ferramentas passam a usá-la.`)
+}
+
+export function selectStage(stage: StageId): void {
+  studio.value = { ...studio.value, stage }
+}
+
+export async function loadSample(id: SampleId): Promise<void> {
+  const request = ++loadRequests
+  const image = await sampleWorkImage(drawSample(id), SAMPLE_TITLES[id], nextLoadKey++)
+  if (request !== loadRequests) return
+  batch(() => {
+    studio.value = imageLoaded(studio.value, image)
+    errorLine.value = ''
+  })
+}

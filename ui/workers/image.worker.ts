@@ -1,0 +1,32 @@
+/// <reference lib="webworker" />
+import { assertNever } from '../engine/assert_never'
+import { analyzeRaster, decodeFile, reduceRaster } from '../engine/image_engine'
+import { loadEngine } from '../engine/module'
+import { levelBuffers, type ImageReply, type ImageRequest } from './image_protocol'
+
+async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> {
+  const m = await loadEngine()
+  switch (req.type) {
+    case 'decode': {
+      const image = await decodeFile(m, req.file, req.side)
+      return [{ type: 'decoded', id: req.id, image }, levelBuffers(image)]
+    }
+    case 'reduce': {
+      const image = reduceRaster(m, new Uint8Array(req.rgba), req.width, req.height, req.side)
+      return [{ type: 'decoded', id: req.id, image }, levelBuffers(image)]
+    }
+    case 'analyze':
+      return [{ type: 'analyzed', id: req.id, analysis: analyzeRaster(m, new Uint8Array(req.rgba), req.width, req.height) }, []]
+    default:
+      return assertNever(req)
+  }
+}
+
+self.onmessage = async (e: MessageEvent<ImageRequest>) => {
+  try {
+    const [reply, transfer] = await handle(e.data)
+    self.postMessage(reply, transfer)
+  } catch (err) {
+    self.postMessage({ type: 'error', id: e.data.id, message: err instanceof Error ? err.message : String(err) })
+  }
+}

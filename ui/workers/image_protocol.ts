@@ -1,0 +1,18 @@
+// Messages of the image worker: decoding to the working raster with its levels, and analysis.
+import type { ErrorReply } from '../engine/worker_client'
+import type { ImageAnalysis } from '../engine/image_engine'
+
+export type Level = { w: number; h: number; data: ArrayBuffer }
+export type DecodedImage = { native: { w: number; h: number }; width: number; height: number; levels: Level[] }
+
+export type ImageRequest =
+  | { type: 'decode'; id: number; file: Blob; side: number }
+  | { type: 'reduce'; id: number; rgba: ArrayBuffer; width: number; height: number; side: number }
+  | { type: 'analyze'; id: number; rgba: ArrayBuffer; width: number; height: number }
+
+export type ImageReply =
+  | { type: 'decoded'; id: number; image: DecodedImage }
+  | { type: 'analyzed'; id: number; analysis: ImageAnalysis }
+  | ErrorReply
+
+export const levelBuffers = (image: DecodedImage): ArrayBuffer[] => image.levels.map((l) => l.data)
