@@ -22,7 +22,7 @@ $(WASM)/build.ninja:
 	emcmake cmake -S . -B $(WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch"
 
-wasm: setup $(WASM)/build.ninja
+wasm: $(WASM)/build.ninja
 	cmake --build $(WASM) -j $(JOBS) --target all
 
 $(UI_DIST)/.stamp: $(UI_SOURCES) $(WASM)/engine/engine.wasm
@@ -35,10 +35,10 @@ ui: wasm
 native: ui $(NATIVE)/build.ninja
 	cmake --build $(NATIVE) -j $(JOBS)
 
-run: native
+run: setup native
 	$(NATIVE)/host/kolmipro-desktop
 
-test: native
+test: setup native
 	ctest --test-dir $(NATIVE) --output-on-failure -j 2
 	ctest --test-dir $(WASM) --output-on-failure
 	npx vitest run

@@ -1,5 +1,11 @@
 import { render } from 'preact'
+import { isHost } from './platform/host'
 import { App } from './studio/components/App'
+import { loadSample } from './studio/store'
 import './styles.css'
 
 render(<App />, document.getElementById('app')!)
+
+// The desktop window opens on the sample artwork, so the studio never starts blank; a plain browser
+// (the test server) starts on the empty viewer.
+if (isHost()) void loadSample('emblem')
