@@ -1,0 +1,102 @@
+#include "engine/halftone/paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/det_math.h"
+#include "engine/draw/draw_image.h"
+
+namespace kp {
+
+PlanPainter::PlanPainter(const HalftonePlan& plan, const PaintView& view, int32_t bandRows)
+    : plan_(plan), view_(view), bandRows_(std::max(1, bandRows)) {
+  const double theta = plan.angleDeg * std::numbers::pi / 180;
+  cosA_ = det::cos(theta);
+  sinA_ = det::sin(theta);
+  if (plan.kind != PlanKind::dots || plan.dotCount == 0 || view.height <= 0) return;
+  const int64_t bands = (view.height + bandRows_ - 1) / bandRows_;
+  const double cellPx = plan.dots.cellCm * view.scale;
+  const double margin = 1.6 * plan.dots.cellCm;
+  std::optional<CullRect> cull = view.cull;
+  if (cull) *cull = {cull->x0 - margin, cull->y0 - margin, cull->x1 + margin, cull->y1 + margin};
+  // Rows [first, last] of bands a dot touches, or first > last when it is culled or off the view.
+  auto bandsOf = [&](int32_t i, int64_t& first, int64_t& last) {
+    first = 1, last = 0;
+    const double x = plan.dots.x[i], y = plan.dots.y[i];
+    if (cull && (x < cull->x0 || x > cull->x1 || y < cull->y0 || y > cull->y1)) return;
+    const double half = 0.75 * std::max(plan.dots.size[i] * view.scale, 1.02 * cellPx) + 1.5;
+    const double px = (x - view.offsetX) * view.scale, py = (y - view.offsetY) * view.scale;
+    if (px + half < 0 || px - half > view.width || py + half < 0 || py - half > view.height) return;
+    first = std::max<int64_t>(0, static_cast<int64_t>(std::floor((py - half) / bandRows_)));
+    last = std::min<int64_t>(bands - 1, static_cast<int64_t>(std::floor((py + half) / bandRows_)));
+  };
+  bandStart_.assign(static_cast<size_t>(bands + 1), 0);
+  int64_t first = 0, last = 0;
+  for (int32_t i = 0; i < plan.dotCount; ++i) {
+    bandsOf(i, first, last);
+    for (int64_t b = first; b <= last; ++b) ++bandStart_[b + 1];
+  }
+  for (int64_t b = 0; b < bands; ++b) bandStart_[b + 1] += bandStart_[b];
+  bandDots_.resize(static_cast<size_t>(bandStart_[bands]));
+  std::vector<int64_t> fill(bandStart_.begin(), bandStart_.end() - 1);
+  for (int32_t i = 0; i < plan.dotCount; ++i) {
+    bandsOf(i, first, last);
+    for (int64_t b = first; b <= last; ++b) bandDots_[fill[b]++] = i;
+  }
+}
+
+void PlanPainter::addDot(int32_t i) {
+  const double s = view_.scale;
+  const double cx = (plan_.dots.x[i] - view_.offsetX) * s, cy = (plan_.dots.y[i] - view_.offsetY) * s;
+  const double d = plan_.dots.size[i] * s;
+  if (plan_.shape == DotShape::circle) {
+    path_.addCircle(cx, cy, d / 2);
+    return;
+  }
+  double ux = cosA_, uy = sinA_;
+  if (plan_.shape == DotShape::diamond) {  // the square turned a further 45°
+    const double h = std::numbers::sqrt2 / 2;
+    ux = (cosA_ - sinA_) * h, uy = (sinA_ + cosA_) * h;
+  }
+  const double wx = -uy, wy = ux;
+  const double ha = plan_.shape == DotShape::line ? 1.02 * plan_.dots.cellCm * s / 2 : d / 2;
+  const double hb = d / 2;
+  const PointD corners[4] = {{cx - ha * ux - hb * wx, cy - ha * uy - hb * wy},
+                             {cx + ha * ux - hb * wx, cy + ha * uy - hb * wy},
+                             {cx + ha * ux + hb * wx, cy + ha * uy + hb * wy},
+                             {cx - ha * ux + hb * wx, cy - ha * uy + hb * wy}};
+  path_.addPolygon(corners);
+}
+
+void PlanPainter::paint(const Surface& band) {
+  if (plan_.kind == PlanKind::black) {
+    drawImage(band, plan_.raster.view(),
+              {-view_.offsetX * view_.scale, -view_.offsetY * view_.scale, plan_.widthCm * view_.scale,
+               plan_.heightCm * view_.scale});
+    return;
+  }
+  if (plan_.kind != PlanKind::dots || bandStart_.empty()) return;
+  const int64_t b = band.firstRow / bandRows_;
+  if (b < 0 || b + 1 >= static_cast<int64_t>(bandStart_.size())) return;
+  const bool oneInk = plan_.dots.rgb.empty();
+  const Rgb8 ink = plan_.ink.value_or(Rgb8{});
+  path_.rewind();
+  for (int64_t k = bandStart_[b]; k < bandStart_[b + 1]; ++k) {
+    const int32_t i = bandDots_[k];
+    addDot(i);
+    if (!oneInk) {
+      const uint8_t* c = &plan_.dots.rgb[3 * static_cast<size_t>(i)];
+      rasterizer_.fill(path_, {c[0], c[1], c[2], 255}, band);
+      path_.rewind();
+    }
+  }
+  if (oneInk) rasterizer_.fill(path_, {ink.r, ink.g, ink.b, 255}, band);
+}
+
+void paintPlan(const HalftonePlan& plan, const PaintView& view, const Surface& target) {
+  PlanPainter painter(plan, view, std::max(1, target.height));
+  painter.paint(target);
+}
+
+}  // namespace kp

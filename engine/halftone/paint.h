@@ -1,0 +1,52 @@
+// Painting a plan into a surface at any scale. The view maps centimetres of the art to device
+// pixels: ((x − offset.x) × scale, (y − offset.y) × scale). Dots are bucketed once per view into
+// bands of rows (counting, prefix sums, filling, in dot order) so that a band paints only the dots
+// that touch it; painting band by band gives the same pixels as painting the whole surface.
+// One ink ("mono") fills each band's dots as a single path; per-dot colours fill dot by dot.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/draw/path.h"
+#include "engine/draw/rasterizer.h"
+#include "engine/draw/surface.h"
+#include "engine/halftone/plan.h"
+
+namespace kp {
+
+struct CullRect {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // cm of the art
+};
+
+struct PaintView {
+  double scale = 1;                  // device pixels per cm
+  double offsetX = 0, offsetY = 0;   // cm of the art at the target's top-left
+  int32_t width = 0, height = 0;     // target size, pixels
+  std::optional<CullRect> cull;      // only what lies here must be drawn
+  bool exact = false;                // export quality
+};
+
+class PlanPainter {
+ public:
+  // `bandRows` is the height of the bands the caller will paint (the last one may be shorter).
+  PlanPainter(const HalftonePlan& plan, const PaintView& view, int32_t bandRows);
+  // Paints onto `band`, a window of rows of the view's surface starting at a multiple of bandRows.
+  void paint(const Surface& band);
+
+ private:
+  void addDot(int32_t index);
+  const HalftonePlan& plan_;
+  PaintView view_;
+  int32_t bandRows_;
+  double cosA_ = 1, sinA_ = 0;
+  std::vector<int64_t> bandStart_;  // per band, first entry in bandDots_ (plus one past the end)
+  std::vector<int32_t> bandDots_;
+  Rasterizer rasterizer_;
+  Path path_;
+};
+
+// Paints the whole view onto `target` (target.firstRow = 0, the view's size).
+void paintPlan(const HalftonePlan& plan, const PaintView& view, const Surface& target);
+
+}  // namespace kp

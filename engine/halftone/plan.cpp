@@ -1,0 +1,127 @@
+#include "engine/halftone/plan.h"
+
+#include <algorithm>
+
+#include "engine/core/error.h"
+#include "engine/core/json.h"
+
+namespace kp {
+namespace {
+
+HalftonePlan dotPlan(const HalftoneSource& source, const DotScreenParams& p, const PlanLimits& limits) {
+  HalftonePlan plan;
+  plan.kind = PlanKind::dots;
+  plan.widthCm = p.widthCm;
+  plan.heightCm = p.heightCm;
+  plan.dots = buildDotScreen(source, p, limits.dots);
+  plan.dotCount = plan.dots.count();
+  plan.cellCm = plan.dotCount > 0 ? plan.dots.cellCm : 0;
+  if (plan.dotCount > 0) plan.minDotMm = *std::min_element(plan.dots.size.begin(), plan.dots.size.end()) * 10.0;
+  plan.shape = p.shape;
+  plan.angleDeg = p.angleDeg;
+  plan.ink = p.inkColor;
+  return plan;
+}
+
+HalftonePlan blackPlan(const HalftoneSource& source, const BlackOnlyParams& p, RasterView analysis) {
+  Raster built;
+  if (analysis.width <= 0) {
+    built = buildAnalysisRaster(source);
+    analysis = built.view();
+  }
+  BlackScreen screen = buildBlackScreen(analysis, p);
+  HalftonePlan plan;
+  plan.kind = PlanKind::black;
+  plan.widthCm = p.widthCm;
+  plan.heightCm = p.heightCm;
+  plan.cellCm = screen.cellCm;
+  plan.minDotMm = p.minDotMm;
+  plan.analysis = AnalysisSize{analysis.width, analysis.height};
+  plan.stats = screen.stats;
+  plan.raster = std::move(screen.rgba);
+  plan.map = std::move(screen.map);
+  return plan;
+}
+
+}  // namespace
+
+HalftonePlan buildHalftonePlan(const HalftoneSource& source, const HalftoneSettings& s, double heightCm,
+                               RasterView analysis, const PlanLimits& limits) {
+  if (!(heightCm > 0) || heightCm > 1e4) throw UserError("Altura da arte inválida.");
+  switch (s.processing) {
+    case Processing::mono:
+    case Processing::color: return dotPlan(source, dotScreenParams(s, heightCm), limits);
+    case Processing::black: return blackPlan(source, blackOnlyParams(s, heightCm), analysis);
+    case Processing::selective:
+    case Processing::remove:
+    case Processing::original: break;
+  }
+  throw UserError("Este modo de halftone ainda não está disponível aqui: use o monocromático, o colorido completo ou o só no preto.");
+}
+
+std::optional<Raster> planDiagnostic(const HalftonePlan& plan) {
+  if (plan.kind == PlanKind::dots || plan.map.empty()) return std::nullopt;
+  const int32_t w = plan.raster.width, h = plan.raster.height;
+  Raster out(w, h);
+  for (int64_t i = 0; i < int64_t{w} * h; ++i) {
+    const uint8_t m = plan.map[i];
+    if (m == 0) continue;
+    uint8_t* p = out.pixels.data() + 4 * i;
+    // Transition (screened) amber, solid green; removed pixels would be red.
+    const uint8_t c[3] = {uint8_t(m <= 1 ? 229 : m >= 250 ? 34 : 250), uint8_t(m <= 1 ? 25 : m >= 250 ? 168 : 176),
+                          uint8_t(m <= 1 ? 94 : m >= 250 ? 109 : 5)};
+    p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+  }
+  return out;
+}
+
+void releasePlan(HalftonePlan& plan) {
+  plan.dots = DotSet{};
+  plan.raster = Raster{};
+  std::vector<uint8_t>().swap(plan.map);
+  std::vector<int64_t>().swap(plan.histogram);
+}
+
+const char* planKindName(PlanKind kind) {
+  switch (kind) {
+    case PlanKind::dots: return "dots";
+    case PlanKind::black: return "black";
+    case PlanKind::selective: return "selective";
+    case PlanKind::remove: return "remove";
+    case PlanKind::original: return "original";
+  }
+  return "dots";
+}
+
+std::string planSummaryJson(const HalftonePlan& plan) {
+  std::string out = "{\"kind\":";
+  appendJsonString(out, planKindName(plan.kind));
+  auto num = [&](const char* k, double v) {
+    out += ",\"";
+    out += k;
+    out += "\":";
+    appendJsonNumber(out, v);
+  };
+  num("widthCm", plan.widthCm);
+  num("heightCm", plan.heightCm);
+  num("cellCm", plan.cellCm);
+  num("dotCount", double(plan.dotCount));
+  num("minDotMm", plan.minDotMm);
+  num("isolatedRemoved", double(plan.isolatedRemoved));
+  out += ",\"analysis\":";
+  if (plan.analysis) out += "{\"w\":" + std::to_string(plan.analysis->w) + ",\"h\":" + std::to_string(plan.analysis->h) + "}";
+  else out += "null";
+  out += ",\"stats\":";
+  if (plan.stats) {
+    const PlanStats& s = *plan.stats;
+    out += "{\"pixels\":" + std::to_string(s.pixels) + ",\"removed\":" + std::to_string(s.removed) +
+           ",\"transition\":" + std::to_string(s.transition) + ",\"solid\":" + std::to_string(s.solid) +
+           ",\"edges\":" + std::to_string(s.edges) + "}";
+  } else {
+    out += "null";
+  }
+  out.push_back('}');
+  return out;
+}
+
+}  // namespace kp

@@ -1,0 +1,23 @@
+// Trilinear, premultiplied sampling of a pyramid at a point of the art (cm) with a footprint
+// (cm): the two levels around log2 of the footprint in level-0 pixels, each sampled bilinearly,
+// blended by the fractional level. Transparent pixels weigh nothing.
+#pragma once
+#include <span>
+
+#include "engine/core/raster.h"
+
+namespace kp {
+
+struct Sample {
+  double r = 0, g = 0, b = 0, a = 0;  // straight colour 0..255, alpha 0..255
+};
+
+struct PyramidSampler {
+  std::span<const Raster> levels;
+  double widthCm = 0, heightCm = 0;
+
+  // Transparent outside the art.
+  [[nodiscard]] Sample sample(double x, double y, double footprintCm) const;
+};
+
+}  // namespace kp
