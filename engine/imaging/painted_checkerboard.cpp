@@ -22,11 +22,14 @@ struct Peak {
   int64_t count = 0;   // smoothed count: the bin and its two neighbours
 };
 
+// The level with the highest smoothed count in [lo, hi]. Equal smoothed counts go to the level with more
+// pixels of its own, then to the first: a board painted in exact greys (say 204 and 255) ties every level
+// next to its peak, and must still report the greys it was painted with.
 Peak findPeak(const std::array<int64_t, 256>& hist, int32_t lo, int32_t hi) {
   Peak best;
   for (int32_t l = lo; l <= hi; ++l) {
     const int64_t c = hist[l] + (l > 0 ? hist[l - 1] : 0) + (l < 255 ? hist[l + 1] : 0);
-    if (best.level < 0 || c > best.count) best = {l, c};
+    if (best.level < 0 || c > best.count || (c == best.count && hist[l] > hist[best.level])) best = {l, c};
   }
   return best;
 }
