@@ -1,0 +1,24 @@
+import { applyHalftone, discardHalftone, halftonePending, halftonePreviewUnapplied } from '../document/stage_edits'
+import type { ToolDef } from './tool'
+
+export const halftoneTool: ToolDef = {
+  id: 'halftone',
+  label: 'Halftone',
+  title: 'Halftone',
+  hint: 'Escolha o resultado e o tamanho; a prévia se atualiza na hora.',
+  tip: 'Crie retículas para preparar sua estampa.',
+  invitation: 'Envie uma imagem para começar a usar o Halftone.',
+  naturalView: 'halftone',
+  shortcutOpensChooser: true,
+  handsOff: true,
+  edits: {
+    pending: halftonePending,
+    apply: applyHalftone,
+    discard: discardHalftone,
+    applied: (s) => s.committed.ht.applied,
+    applyLabel: (s) => (s.committed.ht.applied ? 'Aplicar ajustes' : 'Aplicar halftone'),
+    applyTip: () => 'Aplica o halftone ao trabalho: mockup e arquivos baixados passam a usá-lo',
+    applicableWithoutPending: halftonePreviewUnapplied,
+    pendingText: (s) => (halftonePending(s) ? 'Há ajustes não aplicados nesta ferramenta.' : 'Prévia do halftone: ainda não aplicada ao trabalho.'),
+  },
+}

@@ -1,0 +1,15 @@
+import type { ToolDef } from './tool'
+
+export const vetorizarTool: ToolDef = {
+  id: 'vetorizar',
+  label: 'Vetorizar',
+  title: 'Vetorizar e editar',
+  hint: 'Gere o vetor e edite no mesmo lugar: objetos, nós, cores e visibilidade.',
+  tip: 'Converta em vetor e edite: nós, cores e objetos.',
+  invitation: 'Envie uma imagem para começar.',
+  emptyText: 'Um PNG ou JPG para vetorizar — ou um SVG para editar os objetos.',
+  naturalView: 'vector',
+  shortcutOpensChooser: true,
+  handsOff: true,
+  loadingText: 'Carregando o editor de vetor…',
+}
