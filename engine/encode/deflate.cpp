@@ -13,7 +13,8 @@ using namespace deflate;
 constexpr int32_t kWindow = kMaxDistance;
 constexpr int32_t kChunk = 1 << 18;        // new input matched at a time, after the window
 constexpr int32_t kBlockSymbols = 1 << 15;  // symbols per block at most
-constexpr int32_t kHashBits = 15;
+constexpr int32_t kHashBits = 14;
+constexpr int32_t kWays = 4;  // positions remembered per hash bucket, newest first
 constexpr int32_t kNoPosition = -2 * kWindow;  // older than any allowed distance
 
 [[nodiscard]] inline uint32_t load32(const uint8_t* p) {
@@ -40,20 +41,22 @@ constexpr int32_t kNoPosition = -2 * kWindow;  // older than any allowed distanc
   return limit;
 }
 
+// Blocks of 1024 bytes: a's and b's sums then fit 32 bits and the loop vectorises.
 uint32_t adler32Update(uint32_t adler, std::span<const uint8_t> bytes) {
   uint32_t a = adler & 0xFFFF, b = adler >> 16;
   const uint8_t* p = bytes.data();
   size_t n = bytes.size();
   while (n > 0) {
-    const size_t k = std::min<size_t>(n, 5552);  // largest run whose sums cannot overflow 32 bits
-    n -= k;
-    for (size_t i = 0; i < k; ++i) {
-      a += p[i];
-      b += a;
+    const uint32_t k = static_cast<uint32_t>(std::min<size_t>(n, 1024));
+    uint32_t sum = 0, weighted = 0;
+    for (uint32_t i = 0; i < k; ++i) {
+      sum += p[i];
+      weighted += (k - i) * p[i];
     }
+    b = (b + k * a + weighted) % 65521;
+    a = (a + sum) % 65521;
     p += k;
-    a %= 65521;
-    b %= 65521;
+    n -= k;
   }
   return b << 16 | a;
 }
@@ -66,7 +69,13 @@ struct ZlibEncoder::State {
   int32_t end = 0;         // bytes held in buf
   int32_t matched = 0;     // bytes of buf already turned into symbols
   int32_t blockStart = 0;  // first byte of the block being gathered
-  std::vector<int32_t> head = std::vector<int32_t>(size_t{1} << kHashBits, kNoPosition);
+  std::vector<int32_t> head = std::vector<int32_t>(size_t{kWays} << kHashBits, kNoPosition);
+
+  void remember(int32_t q) {
+    int32_t* bucket = head.data() + size_t{hash4(buf.data() + q)} * kWays;
+    for (int32_t i = kWays - 1; i > 0; --i) bucket[i] = bucket[i - 1];
+    bucket[0] = q;
+  }
   std::vector<Symbol> symbols = std::vector<Symbol>(kBlockSymbols);
   int32_t symbolCount = 0;
   BlockStats stats;
@@ -98,11 +107,13 @@ struct ZlibEncoder::State {
   void slideWindow();
 };
 
-// Greedy parse of buf[matched, end): a run of the previous byte first (flat areas and
-// transparency after PNG filtering are long runs of one byte), else one hash probe.
+// Greedy parse of buf[matched, end): at each position the longest of a run of the previous byte,
+// the last two match distances (periodic art such as dot screens repeats them), the positions
+// remembered for the next four bytes and for the four bytes ending a short run.
 void ZlibEncoder::State::matchInput() {
   const uint8_t* b = buf.data();
   int32_t p = matched;
+  int32_t recent[2] = {1, 1};
   while (p < end) {
     if (symbolCount + 2 > kBlockSymbols) {
       matched = p;
@@ -113,22 +124,47 @@ void ZlibEncoder::State::matchInput() {
       literal(b[p++]);
       continue;
     }
-    if (p > 0 && b[p] == b[p - 1] && load32(b + p) == load32(b + p - 1)) {
-      const int32_t len = 4 + matchLength(b + p + 4, b + p + 3, left - 4);
-      match(len, 1);
-      p += len;
-      head[hash4(b + p - 4)] = p - 4;
-      continue;
+    // A run of the previous byte (flat areas and transparency after PNG filtering). Unless it
+    // reaches the longest match, a repeat further back may be longer, so the hash is asked too.
+    int32_t runLength = 0;
+    if (p > 0 && load32(b + p) == load32(b + p - 1)) {
+      runLength = 4 + matchLength(b + p + 4, b + p + 3, left - 4);
+      if (runLength == left) {
+        match(runLength, 1);
+        p += runLength;
+        remember(p - 4);
+        continue;
+      }
     }
-    const uint32_t h = hash4(b + p);
-    const int32_t candidate = head[h];
-    head[h] = p;
-    if (p - candidate <= kWindow && load32(b + candidate) == load32(b + p)) {
-      const int32_t len = 4 + matchLength(b + p + 4, b + candidate + 4, left - 4);
-      match(len, p - candidate);
+    int32_t length = runLength, distance = 1;
+    auto consider = [&](int32_t d) {
+      if (d > 0 && d <= p && d <= kWindow && d != distance && load32(b + p - d) == load32(b + p)) {
+        const int32_t len = 4 + matchLength(b + p + 4, b + p - d + 4, left - 4);
+        // Among equal lengths the nearest wins: short distances take fewer bits.
+        if (len > length || (len == length && d < distance)) length = len, distance = d;
+      }
+    };
+    consider(recent[0]);
+    consider(recent[1]);
+    {
+      int32_t* bucket = head.data() + size_t{hash4(b + p)} * kWays;
+      for (int32_t i = 0; i < kWays; ++i) consider(p - bucket[i]);
+      for (int32_t i = kWays - 1; i > 0; --i) bucket[i] = bucket[i - 1];
+      bucket[0] = p;
+    }
+    if (runLength > 0 && runLength < left - 4) {
+      // Transparent gaps between dots: the run's own bytes match anywhere, but the four bytes
+      // where it ends say which earlier gap it repeats. Probe there, then compare from p.
+      const int32_t q = p + runLength - 1;
+      int32_t* bucket = head.data() + size_t{hash4(b + q)} * kWays;
+      for (int32_t i = 0; i < kWays; ++i) consider(q - bucket[i]);
+    }
+    if (length >= 4) {
+      if (distance != recent[0]) recent[1] = recent[0], recent[0] = distance;
+      match(length, distance);
       // Positions inside short matches feed the table; long ones only their tail (speed).
-      const int32_t last = p + len;
-      for (int32_t q = len < 16 ? p + 1 : last - 3; q < last && q + 4 <= end; ++q) head[hash4(b + q)] = q;
+      const int32_t last = p + length;
+      for (int32_t q = length < 16 ? p + 1 : last - 3; q < last && q + 4 <= end; ++q) remember(q);
       p = last;
       continue;
     }

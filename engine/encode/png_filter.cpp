@@ -1,5 +1,6 @@
 #include "engine/encode/png_filter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,7 @@ namespace kp {
 namespace {
 
 enum : uint8_t { kSub = 1, kUp = 2, kPaeth = 4 };
+constexpr uint64_t kPaethWorthCost = 2;  // mean cost per byte of the better of Sub and Up
 
 [[nodiscard]] inline uint32_t cost(uint8_t v) { return v < 128 ? v : 256u - v; }
 
@@ -23,9 +25,13 @@ uint64_t filterUp(const uint8_t* x, const uint8_t* up, int64_t n, uint8_t* out) 
   return sum;
 }
 
-[[nodiscard]] inline uint8_t paeth(int32_t a, int32_t b, int32_t c) {
-  const int32_t pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+// 16-bit, branch-free form so the compiler turns the loop into vector selects.
+[[nodiscard]] inline uint8_t paeth(int16_t a, int16_t b, int16_t c) {
+  const int16_t p = static_cast<int16_t>(b - c), q = static_cast<int16_t>(a - c);
+  const int16_t pa = p < 0 ? static_cast<int16_t>(-p) : p, pb = q < 0 ? static_cast<int16_t>(-q) : q;
+  const int16_t r = static_cast<int16_t>(p + q), pc = r < 0 ? static_cast<int16_t>(-r) : r;
+  const int16_t bc = pb <= pc ? b : c;
+  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : bc);
 }
 
 uint64_t filterPaeth(const uint8_t* x, const uint8_t* up, int64_t n, int32_t bpp, uint8_t* out) {
@@ -44,18 +50,20 @@ RowFilter::RowFilter(int64_t rowBytes, int32_t bytesPerPixel) : rowBytes_(rowByt
     out_[k].assign(static_cast<size_t>(rowBytes + 1), 0);
     out_[k][0] = types[k];
   }
+  zeroUp_.assign(static_cast<size_t>(rowBytes + 1), 0);
+  zeroUp_[0] = kUp;
 }
 
 std::span<const uint8_t> RowFilter::filter(std::span<const uint8_t> row, std::span<const uint8_t> above) {
   const uint8_t* x = row.data();
   const uint8_t* up = above.data();
-  if (std::memcmp(x, up, static_cast<size_t>(rowBytes_)) == 0) {
-    std::memset(out_[1].data() + 1, 0, static_cast<size_t>(rowBytes_));
-    return out_[1];
-  }
-  const uint64_t costs[3] = {filterSub(x, rowBytes_, bpp_, out_[0].data() + 1),
-                             filterUp(x, up, rowBytes_, out_[1].data() + 1),
-                             filterPaeth(x, up, rowBytes_, bpp_, out_[2].data() + 1)};
+  if (std::memcmp(x, up, static_cast<size_t>(rowBytes_)) == 0) return zeroUp_;
+  uint64_t costs[3] = {filterSub(x, rowBytes_, bpp_, out_[0].data() + 1), filterUp(x, up, rowBytes_, out_[1].data() + 1),
+                       UINT64_MAX};
+  // Paeth, the dearest, pays only on busy rows (photographs, gradients); on flat art Sub or Up
+  // already leave little but zeros.
+  if (std::min(costs[0], costs[1]) > static_cast<uint64_t>(rowBytes_) * kPaethWorthCost)
+    costs[2] = filterPaeth(x, up, rowBytes_, bpp_, out_[2].data() + 1);
   int best = 0;
   for (int k = 1; k < 3; ++k)
     if (costs[k] < costs[best]) best = k;

@@ -20,6 +20,7 @@ class RowFilter {
   int64_t rowBytes_;
   int32_t bpp_;
   std::array<std::vector<uint8_t>, 3> out_;  // Sub, Up, Paeth, each with its type byte first
+  std::vector<uint8_t> zeroUp_;               // Up of a row equal to the one above
 };
 
 }  // namespace kp
