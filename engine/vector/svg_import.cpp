@@ -1,0 +1,393 @@
+#include "engine/vector/svg_import.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "engine/core/error.h"
+#include "engine/vector/svg_number.h"
+#include "engine/vector/svg_paint.h"
+#include "engine/vector/svg_shapes.h"
+#include "engine/vector/xml_reader.h"
+
+namespace kp {
+namespace {
+
+struct DrawState {
+  Paint fill{false, {"#000000", 1}};
+  double fillOpacity = 1, opacity = 1;
+  Paint stroke{true, {"#000000", 1}};
+  double strokeOpacity = 1;
+  Rgba color{"#000000", 1};
+  std::shared_ptr<const std::string> transform;  // shared along the tree; null when none
+  bool hidden = false;
+  std::string fillRule, strokeLinejoin, strokeLinecap;
+  std::optional<double> strokeWidth;
+};
+
+constexpr const char* kPresentation[] = {"fill",           "fill-rule",       "fill-opacity",    "opacity",
+                                         "stroke",         "stroke-width",    "stroke-opacity",  "stroke-linejoin",
+                                         "stroke-linecap", "color",           "display",         "visibility"};
+
+// The local name of an element: unprefixed or "svg:" names; empty for any other prefix.
+std::string_view localName(const std::string& name) {
+  const size_t colon = name.find(':');
+  if (colon == std::string::npos) return name;
+  if (std::string_view(name).substr(0, colon) == "svg") return std::string_view(name).substr(colon + 1);
+  return {};
+}
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Presentation properties of one element: attributes, then `style` declarations winning.
+std::map<std::string, std::string> presentation(const XmlElement& e) {
+  std::map<std::string, std::string> props;
+  for (const char* name : kPresentation)
+    if (const std::string* v = e.attribute(name)) props[name] = *v;
+  const std::string* style = e.attribute("style");
+  if (!style) return props;
+  std::string_view rest = *style;
+  while (!rest.empty()) {
+    const size_t semi = rest.find(';');
+    const std::string_view decl = rest.substr(0, semi);
+    rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+    const size_t colon = decl.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string name = lowerAscii(trimSpace(decl.substr(0, colon)));
+    std::string value(trimSpace(decl.substr(colon + 1)));
+    const std::string lowered = lowerAscii(value);
+    if (const size_t bang = lowered.find("!important"); bang != std::string::npos)
+      value = std::string(trimSpace(std::string_view(value).substr(0, bang)));
+    for (const char* known : kPresentation)
+      if (name == known) props[name] = value;
+  }
+  return props;
+}
+
+std::string firstStopColor(const XmlDocument& xml, const XmlElement& gradient) {
+  for (int32_t c : gradient.children) {
+    const XmlElement& stop = xml.elements[c];
+    if (localName(stop.name) != "stop") continue;
+    std::optional<std::string> value;
+    if (const std::string* v = stop.attribute("stop-color")) value = *v;
+    if (const std::string* style = stop.attribute("style")) {
+      std::string_view rest = *style;
+      while (!rest.empty()) {
+        const size_t semi = rest.find(';');
+        const std::string_view decl = rest.substr(0, semi);
+        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+        const size_t colon = decl.find(':');
+        if (colon != std::string_view::npos && lowerAscii(trimSpace(decl.substr(0, colon))) == "stop-color")
+          value = std::string(trimSpace(decl.substr(colon + 1)));
+      }
+    }
+    return value.value_or("#000000");
+  }
+  return {};
+}
+
+class Importer {
+ public:
+  Importer(const XmlDocument& xml, const SvgImportLimits& limits) : xml_(xml), limits_(limits) {}
+
+  SvgImportResult run() {
+    if (xml_.topLevel.size() != 1 || localName(xml_.elements[xml_.topLevel[0]].name) != "svg")
+      throw UserError("O arquivo não é um SVG (falta a raiz <svg>).");
+    const XmlElement& root = xml_.elements[xml_.topLevel[0]];
+    for (const XmlElement& e : xml_.elements) {
+      const std::string_view n = localName(e.name);
+      const std::string* id = e.attribute("id");
+      if ((n == "linearGradient" || n == "radialGradient") && id && !gradients_.count(*id)) {
+        const std::string stop = firstStopColor(xml_, e);
+        if (!stop.empty()) gradients_[*id] = parseColor(stop).value_or(Rgba{"#000000", 1});
+      }
+    }
+    readSize(root);
+    walk();
+    if (result_.document.objects.empty())
+      throw UserError("Este SVG não tem formas vetoriais que o editor consiga abrir (caminhos ou formas básicas).");
+    return std::move(result_);
+  }
+
+ private:
+  void skip(const std::string& reason) {
+    for (auto& [r, n] : result_.skipped)
+      if (r == reason) {
+        ++n;
+        return;
+      }
+    result_.skipped.emplace_back(reason, 1);
+  }
+
+  void readSize(const XmlElement& root) {
+    VectorDocument& doc = result_.document;
+    std::optional<double> w, h;
+    if (const std::string* v = root.attribute("width")) w = parseLength(*v);
+    if (const std::string* v = root.attribute("height")) h = parseLength(*v);
+    bool haveViewBox = false;
+    if (const std::string* vb = root.attribute("viewBox")) {
+      std::array<double, 4> n{};
+      size_t pos = 0, count = 0;
+      const std::string_view s = *vb;
+      for (;;) {
+        while (pos < s.size() && (isSpace(s[pos]) || s[pos] == ',')) ++pos;
+        double v = 0;
+        if (pos >= s.size() || count == 4 || !scanNumber(s, pos, v)) break;
+        n[count++] = v;
+      }
+      if (count == 4 && pos >= s.size() && n[2] > 0 && n[3] > 0) {
+        doc.viewBox = n;
+        haveViewBox = true;
+      }
+    }
+    if (!haveViewBox) {
+      if (!(w.value_or(0) > 0 && h.value_or(0) > 0))
+        throw UserError("O SVG não informa o tamanho (viewBox ou largura/altura).");
+      doc.viewBox = {0, 0, *w, *h};
+    }
+    doc.width = sizeText(root.attribute("width"), doc.viewBox[2]);
+    doc.height = sizeText(root.attribute("height"), doc.viewBox[3]);
+    for (int32_t c : root.children) {
+      const XmlElement& child = xml_.elements[c];
+      if (localName(child.name) != "title") continue;
+      const std::string_view t = trimSpace(child.text);
+      doc.title = truncateUtf8(t, 120);
+      break;
+    }
+  }
+
+  // The size attribute as written, its number rounded to three decimals; else the view box size.
+  static std::string sizeText(const std::string* attribute, double fallback) {
+    if (attribute) {
+      const std::string_view t = trimSpace(*attribute);
+      size_t pos = 0;
+      double v = 0;
+      if (parseLength(t) && scanNumber(t, pos, v) && v > 0)
+        return formatNumber(v, {3, false}) + std::string(t.substr(pos));
+    }
+    return formatNumber(fallback, {3, false});
+  }
+
+  static std::string truncateUtf8(std::string_view s, size_t maxChars) {
+    size_t chars = 0, i = 0;
+    for (; i < s.size(); ++i) {
+      if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+      if (chars == maxChars) break;
+      ++chars;
+    }
+    return std::string(s.substr(0, i));
+  }
+
+  // Applies one element's presentation properties to a copy of the inherited state.
+  DrawState applyProperties(const XmlElement& e, const DrawState& inherited) {
+    DrawState s = inherited;
+    const auto props = presentation(e);
+    auto get = [&](const char* n) -> const std::string* {
+      const auto it = props.find(n);
+      return it == props.end() ? nullptr : &it->second;
+    };
+    const PaintContext context{inherited.fill, inherited.color, gradients_};
+    auto paint = [&](const std::string* value, const Paint& base) {
+      if (!value) return base;
+      PaintNote note;
+      const PaintContext c{base, context.currentColor, gradients_};
+      Paint p = resolvePaint(*value, c, note);
+      if (note == PaintNote::gradient) skip("degradê (virou cor sólida)");
+      if (note == PaintNote::reference) skip("preenchimento por padrão/referência (virou preto)");
+      if (note == PaintNote::unknownColor) skip("cor não reconhecida (virou preto)");
+      return p;
+    };
+    s.fill = paint(get("fill"), inherited.fill);
+    s.stroke = paint(get("stroke"), inherited.stroke);
+    if (const std::string* v = get("color")) {
+      const std::string t = lowerAscii(trimSpace(*v));
+      if (t != "inherit" && t != "currentcolor") s.color = parseColor(t).value_or(Rgba{"#000000", 1});
+    }
+    if (const std::string* v = get("fill-rule")) {
+      const std::string t(trimSpace(*v));
+      if (t == "evenodd" || t == "nonzero") s.fillRule = t;
+    }
+    if (const std::string* v = get("fill-opacity"))
+      if (auto f = parseFraction(*v)) s.fillOpacity = *f;
+    if (const std::string* v = get("stroke-opacity"))
+      if (auto f = parseFraction(*v)) s.strokeOpacity = *f;
+    if (const std::string* v = get("opacity"))
+      if (auto f = parseFraction(*v)) s.opacity = inherited.opacity * *f;
+    if (const std::string* v = get("stroke-width"))
+      if (auto l = parseLength(*v)) s.strokeWidth = *l;
+    if (const std::string* v = get("stroke-linejoin")) {
+      const std::string t(trimSpace(*v));
+      if (t == "miter" || t == "round" || t == "bevel") s.strokeLinejoin = t;
+    }
+    if (const std::string* v = get("stroke-linecap")) {
+      const std::string t(trimSpace(*v));
+      if (t == "butt" || t == "round" || t == "square") s.strokeLinecap = t;
+    }
+    if (const std::string* v = get("display"); v && trimSpace(*v) == "none") s.hidden = true;
+    if (const std::string* v = get("visibility")) {
+      const std::string_view t = trimSpace(*v);
+      if (t == "hidden" || t == "collapse") s.hidden = true;
+    }
+    return s;
+  }
+
+  // False when the element's transform is not accepted (the element and its content are skipped).
+  bool applyTransform(const XmlElement& e, std::string_view name, DrawState& s) {
+    std::string own;
+    if (name == "svg" && e.parent >= 0) {
+      const std::string* x = e.attribute("x");
+      const std::string* y = e.attribute("y");
+      if (x || y) {
+        own = "translate(" + formatNumber(x ? parseLength(*x).value_or(0) : 0, {3, false}) + " " +
+              formatNumber(y ? parseLength(*y).value_or(0) : 0, {3, false}) + ")";
+      }
+    }
+    if (const std::string* t = e.attribute("transform"); t && !trimSpace(*t).empty()) {
+      const std::optional<std::string> checked = checkTransform(*t);
+      if (!checked) return false;
+      own += own.empty() ? *checked : " " + *checked;
+    }
+    if (own.empty()) return true;
+    std::string combined = s.transform ? *s.transform + " " + own : own;
+    if (static_cast<int64_t>(combined.size()) > limits_.maxTransformChars) return false;
+    s.transform = std::make_shared<const std::string>(std::move(combined));
+    return true;
+  }
+
+  void walk() {
+    struct Frame {
+      int32_t element;
+      std::shared_ptr<const DrawState> state;
+    };
+    std::vector<Frame> stack{{xml_.topLevel[0], std::make_shared<const DrawState>()}};
+    while (!stack.empty()) {
+      const Frame frame = std::move(stack.back());
+      stack.pop_back();
+      const XmlElement& e = xml_.elements[frame.element];
+      const std::string_view n = localName(e.name);
+      const bool isRoot = frame.element == xml_.topLevel[0];
+      if (n.empty() || (!isRoot && skippedByName(n, e))) continue;
+      const bool container = isRoot || n == "g" || n == "a" || n == "switch" || n == "svg";
+      const bool drawable = n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" ||
+                            n == "polyline" || n == "polygon";
+      if (!container && !drawable) {
+        skip("elemento <" + std::string(n) + "> não suportado");
+        continue;
+      }
+      DrawState state = applyProperties(e, *frame.state);
+      if (!applyTransform(e, n, state)) {
+        skip("transformação inválida (elemento ignorado)");
+        continue;
+      }
+      if (e.attribute("clip-path") || e.attribute("mask") || e.attribute("filter"))
+        skip("recorte, máscara ou filtro (ignorado)");
+      if (drawable) {
+        addObject(e, n, state);
+        continue;
+      }
+      auto shared = std::make_shared<const DrawState>(std::move(state));
+      for (auto it = e.children.rbegin(); it != e.children.rend(); ++it) stack.push_back({*it, shared});
+    }
+  }
+
+  bool skippedByName(std::string_view n, const XmlElement& e) {
+    struct Reason {
+      std::string_view name;
+      const char* reason;
+    };
+    static constexpr Reason kReasons[] = {{"text", "texto (converta em curvas antes de exportar)"},
+                                          {"image", "imagem embutida"},
+                                          {"use", "referência <use>"},
+                                          {"script", "script (removido)"},
+                                          {"foreignObject", "conteúdo HTML embutido"},
+                                          {"iframe", "conteúdo HTML embutido"},
+                                          {"video", "mídia"},
+                                          {"audio", "mídia"}};
+    for (const auto& r : kReasons)
+      if (n == r.name) {
+        skip(r.reason);
+        return true;
+      }
+    if (n == "style") {
+      if (!trimSpace(e.text).empty()) skip("estilo CSS (<style>)");
+      return true;
+    }
+    static constexpr std::string_view kSilent[] = {"title", "desc",   "metadata", "defs",           "symbol",        "clipPath",
+                                                   "mask",  "pattern", "marker",  "filter", "linearGradient", "radialGradient"};
+    for (const auto& s : kSilent)
+      if (n == s) return true;
+    return false;
+  }
+
+  void addObject(const XmlElement& e, std::string_view n, const DrawState& s) {
+    if (static_cast<int64_t>(result_.document.objects.size()) >= limits_.maxObjects) {
+      skip("objetos além de 60.000");
+      return;
+    }
+    std::string d;
+    if (n == "path") {
+      if (const std::string* v = e.attribute("d")) d = std::string(trimSpace(*v));
+    } else {
+      d = shapePathData(n, e);
+    }
+    switch (classifyPathData(d)) {
+      case PathDataKind::empty:
+      case PathDataKind::noDrawing:
+        return;
+      case PathDataKind::invalid:
+        skip("caminho com dados inválidos");
+        return;
+      case PathDataKind::drawable:
+        break;
+    }
+    const double strokeWidth = s.strokeWidth.value_or(1);
+    const bool stroked = !s.stroke.none && strokeWidth > 0;
+    if (s.fill.none && !stroked) return;
+    VectorObject o;
+    o.id = "o" + std::to_string(result_.document.objects.size() + 1);
+    if (const std::string* id = e.attribute("id"); id && validName(*id)) o.name = *id;
+    o.d = collapseSpace(d);
+    o.fill = s.fill.none ? "none" : s.fill.color.hex;
+    o.fillRule = s.fillRule;
+    if (!s.fill.none) o.fillOpacity = roundTo(s.fillOpacity * s.fill.color.alpha, 3);
+    o.opacity = roundTo(s.opacity, 3);
+    if (stroked) {
+      o.stroke = s.stroke.color.hex;
+      o.strokeWidth = roundTo(strokeWidth, 3);
+      o.strokeOpacity = roundTo(s.strokeOpacity * s.stroke.color.alpha, 3);
+      o.strokeLinejoin = s.strokeLinejoin;
+      o.strokeLinecap = s.strokeLinecap;
+    }
+    if (s.transform) o.transform = *s.transform;
+    o.hidden = s.hidden;
+    result_.document.objects.push_back(std::move(o));
+  }
+
+  static bool validName(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(id[0]) && id[0] != '_') return false;
+    for (char c : id.substr(1))
+      if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '.' && c != '-') return false;
+    return true;
+  }
+
+  const XmlDocument& xml_;
+  const SvgImportLimits& limits_;
+  std::map<std::string, Rgba> gradients_;
+  SvgImportResult result_;
+};
+
+}  // namespace
+
+SvgImportResult importSvg(std::string_view text, const SvgImportLimits& limits) {
+  const XmlDocument xml = readXml(text);
+  return Importer(xml, limits).run();
+}
+
+}  // namespace kp
