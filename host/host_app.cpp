@@ -1,0 +1,130 @@
+#include "host/host_app.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "host/host_state.h"
+
+namespace kp {
+namespace {
+
+constexpr char kStartUri[] = "app://main/index.html";
+
+class StartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Only the embedded interface may be shown: other addresses, new windows and frames are refused; a
+// blob: link becomes a download (which goes through the save dialog), never a page.
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view u = uri ? uri : "";
+  if (u.starts_with("blob:app://main/")) webkit_policy_decision_download(decision);
+  else if (u.starts_with("app://main/")) webkit_policy_decision_use(decision);
+  else webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  Host& host = *static_cast<Host*>(data);
+  if (!confirmClose(host)) return TRUE;
+  host.closing = true;
+  return FALSE;
+}
+
+void onDestroy(GtkWidget*, gpointer data) {
+  Host& host = *static_cast<Host*>(data);
+  host.view = nullptr;
+  host.window = nullptr;
+  gtk_main_quit();
+}
+
+WebKitWebContext* makeContext(Host& host) {
+  const std::string data = std::string(g_get_user_data_dir()) + "/" + host.config.dataDirName;
+  const std::string cache = std::string(g_get_user_cache_dir()) + "/" + host.config.dataDirName;
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  registerAppScheme(host, context);
+  registerModelScheme(host, context);
+  registerSaveFlow(host, context);
+  return context;
+}
+
+void start(Host& host, int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) throw StartError("não foi possível abrir a tela gráfica (DISPLAY)");
+  g_set_prgname(host.config.applicationId.c_str());
+  g_set_application_name(host.config.title.c_str());
+  const auto resources = parseResourcePack(host.config.resourcePack);
+  if (!resources) throw StartError("os recursos embutidos estão danificados");
+  host.resources = *resources;
+
+  WebKitWebContext* context = makeContext(host);
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  registerCommands(host, manager);
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, host.config.developerTools);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
+                                            "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_unref(manager);
+  g_object_unref(context);
+  if (!view) throw StartError("não foi possível criar a área da interface");
+  host.view = WEBKIT_WEB_VIEW(view);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!window) throw StartError("não foi possível criar a janela");
+  host.window = GTK_WINDOW(window);
+  gtk_widget_set_name(window, "main");
+  gtk_window_set_title(host.window, host.config.title.c_str());
+  gtk_window_set_default_size(host.window, host.config.widthPx, host.config.heightPx);
+  GdkGeometry hints{};
+  hints.min_width = host.config.minWidthPx;
+  hints.min_height = host.config.minHeightPx;
+  gtk_window_set_geometry_hints(host.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_widget_set_size_request(view, host.config.minWidthPx, host.config.minHeightPx);
+  gtk_container_add(GTK_CONTAINER(window), view);
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &host);
+  g_signal_connect(view, "create", G_CALLBACK(onCreate), &host);
+  registerScriptDialogs(host);
+  g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), &host);
+  g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), &host);
+
+  webkit_web_view_load_uri(host.view, kStartUri);
+  gtk_widget_show_all(window);
+  if (host.observer.started) host.observer.started(host.window, host.view);
+}
+
+}  // namespace
+
+int runHost(int argc, char** argv, const HostConfig& config, const HostObserver& observer) {
+  auto host = std::make_unique<Host>();
+  host->config = config;
+  host->observer = observer;
+  try {
+    start(*host, argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "erro ao iniciar o KolmiPro Desktop: %s\n", e.what());
+    return 1;
+  }
+  gtk_main();
+  // Transfers notice `stopping` within a second; their results have nowhere to go any more.
+  host->stopping = true;
+  for (auto& t : host->workers) t.join();
+  return 0;
+}
+
+}  // namespace kp

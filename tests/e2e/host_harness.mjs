@@ -1,0 +1,145 @@
+// Drives the real host under Xvfb: builds an interface pack from a page the test writes, starts
+// kolmipro-desktop-testhost (the host plus its control channel) and speaks that channel's JSON lines.
+import { spawn, execFileSync } from 'node:child_process'
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, copyFileSync, chmodSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join, dirname } from 'node:path'
+import readline from 'node:readline'
+import { fileURLToPath } from 'node:url'
+import ts from 'typescript'
+
+export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..')
+/** The native build holding host/ (the Makefile's build/native unless KP_HOST_BUILD says otherwise). */
+export const hostBuild = process.env.KP_HOST_BUILD ?? join(repo, 'build', 'native', 'host')
+export const testHostExe = join(hostBuild, 'kolmipro-desktop-testhost')
+export const shippedExe = join(hostBuild, 'kolmipro-desktop')
+
+export function tempDir(prefix = 'kp-host-') {
+  return mkdtempSync(join(tmpdir(), prefix))
+}
+
+/** The interface bridge as a browser module, straight from its TypeScript source. */
+export function bridgeModule() {
+  const source = readFileSync(join(repo, 'ui', 'platform', 'host.ts'), 'utf8')
+  return ts.transpileModule(source, { compilerOptions: { module: ts.ModuleKind.ES2022, target: ts.ScriptTarget.ES2022 } }).outputText
+}
+
+/** A page folder with `files` ({path: text|Buffer}) packed by kp-embed; returns the pack's path. */
+export function makePack(files) {
+  const dir = tempDir('kp-page-')
+  for (const [path, content] of Object.entries(files)) {
+    mkdirSync(dirname(join(dir, 'page', path)), { recursive: true })
+    writeFileSync(join(dir, 'page', path), content)
+  }
+  execFileSync(join(hostBuild, 'kp-embed'), [join(dir, 'page'), join(dir, 'page.pack')])
+  return join(dir, 'page.pack')
+}
+
+/** A test page: index.html loading style.css and app.js (a module importing the bridge as host.js). */
+export function basicPage(appJs = '', extra = {}) {
+  return {
+    'index.html': '<!doctype html><html><head><meta charset="utf-8"><title>teste</title>' +
+      '<link rel="stylesheet" href="style.css"></head><body><div id="box"></div>' +
+      '<script type="module" src="app.js"></script></body></html>',
+    'style.css': '#box{position:fixed;inset:0;background:rgb(10,200,30)}',
+    'host.js': bridgeModule(),
+    'app.js': "import * as host from './host.js'\nwindow.kp = host\nwindow.appRan = true\n" + appJs,
+    ...extra,
+  }
+}
+
+/** A copy of the test host in a folder of its own (for tests about files beside the executable). */
+export function copiedHost() {
+  const dir = tempDir('kp-exe-')
+  const exe = join(dir, 'kolmipro-desktop-testhost')
+  copyFileSync(testHostExe, exe)
+  chmodSync(exe, 0o755)
+  return { dir, exe }
+}
+
+export async function startHost({ pack, env = {}, exe = testHostExe, ready = 'window.appRan === true' } = {}) {
+  const home = tempDir('kp-home-')
+  const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', exe], {
+    env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
+      ...(pack ? { KP_TEST_RESOURCE_PACK: pack } : {}), ...env },
+    stdio: ['pipe', 'pipe', 'pipe'],
+  })
+  let stderr = ''
+  child.stderr.on('data', (d) => { stderr += d })
+  const events = []
+  const listeners = new Set()
+  const replies = new Map()
+  readline.createInterface({ input: child.stdout }).on('line', (line) => {
+    let m
+    try { m = JSON.parse(line) } catch { return }
+    if (m.id !== undefined && replies.has(m.id)) {
+      replies.get(m.id)(m)
+      replies.delete(m.id)
+    } else if (m.event) {
+      events.push(m)
+      for (const l of listeners) l(m)
+    }
+  })
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })))
+  let nextId = 1
+  const host = {
+    events, exited, get stderr() { return stderr },
+    request(op, args = {}) {
+      const id = nextId++
+      return new Promise((resolve) => {
+        replies.set(id, resolve)
+        child.stdin.write(JSON.stringify({ id, op, ...args }) + '\n')
+      })
+    },
+    /** Runs `js` as an async function body in the page; throws with the page's error text. */
+    async eval(js) {
+      const r = await host.request('eval', { js })
+      if (!r.ok) throw new Error(r.error)
+      return r.value
+    },
+    waitEvent(pred, timeoutMs = 20000) {
+      const found = events.find(pred)
+      if (found) return Promise.resolve(found)
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => { listeners.delete(l); reject(new Error('timeout waiting for a host event')) }, timeoutMs)
+        const l = (m) => { if (pred(m)) { clearTimeout(timer); listeners.delete(l); resolve(m) } }
+        listeners.add(l)
+      })
+    },
+    async stop() {
+      child.stdin.end()
+      const timer = setTimeout(() => child.kill('SIGKILL'), 10000)
+      const r = await exited
+      clearTimeout(timer)
+      return r
+    },
+  }
+  const started = await host.waitEvent((m) => m.event === 'started', 30000)
+  host.display = started.display
+  host.xauthority = started.xauthority
+  await host.waitEvent((m) => m.event === 'load', 30000)
+  // Module scripts may still be loading when the document reports its load.
+  for (let i = 0; ready && !(await host.eval(`return ${ready}`)); i++) {
+    if (i === 100) throw new Error(`the page never became ready (${ready})`)
+    await new Promise((r) => setTimeout(r, 100))
+  }
+  return host
+}
+
+/** The root window of the host's X server as a PNG file. */
+export function screenshot(host, file) {
+  execFileSync('import', ['-display', host.display, '-window', 'root', file], { env: { ...process.env, XAUTHORITY: host.xauthority } })
+  return file
+}
+
+/** [r, g, b] of one pixel of a PNG file. */
+export function pixel(file, x, y) {
+  const out = execFileSync('convert', [file, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']).toString()
+  const m = /\((\d+),(\d+),(\d+)/.exec(out.split('\n')[1])
+  return m.slice(1, 4).map(Number)
+}
+
+export function xprop(host, xid, property) {
+  return execFileSync('xprop', ['-display', host.display, '-id', String(xid), property], {
+    env: { ...process.env, XAUTHORITY: host.xauthority } }).toString()
+}
