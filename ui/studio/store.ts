@@ -1,7 +1,9 @@
 // The one owner of the studio's state on the interface thread. Components read the exported
 // computeds and call the named actions; only this module assigns the signals.
 import { batch, computed, signal } from '@preact/signals'
+import type { HalftoneSettings } from '../halftone/settings'
 import type { StageId } from './document/artwork'
+import { setLiveSettings as setLiveSettingsIn, type StageOutcome } from './document/stage_edits'
 import {
   activateVersion as activateVersionIn,
   anyDirty,
@@ -28,17 +30,52 @@ export const state = computed(() => studio.value)
 export const error = computed(() => errorLine.value)
 export const currentNotice = computed(() => notice.value)
 export const isLoading = computed(() => loading.value)
-export const dirty = computed(() => anyDirty(studio.value))
+
+// Whether the open tool has unapplied edits. The tool registry sits above this module (tools import
+// components that import the store), so the workspace hands the question in once at start-up.
+const pendingProbe = signal<(s: Studio) => boolean>(() => false)
+export function setPendingProbe(probe: (s: Studio) => boolean): void {
+  pendingProbe.value = probe
+}
+export const toolPending = computed(() => pendingProbe.value(studio.value))
+export const dirty = computed(() => anyDirty(studio.value, toolPending.value))
 
 let loadRequests = 0 // a later open wins: results of earlier requests are dropped
 let nextLoadKey = 1
 let noticeTimer: ReturnType<typeof setTimeout> | undefined
 
+export const NOTICE_MS = 4500
+
 export function notify(text: string): void {
   clearTimeout(noticeTimer)
   notice.value = text
-  noticeTimer = setTimeout(() => (notice.value = ''), 4500)
+  noticeTimer = setTimeout(() => (notice.value = ''), NOTICE_MS)
 }
+
+export function clearNotice(): void {
+  clearTimeout(noticeTimer)
+  notice.value = ''
+}
+
+export function showError(text: string): void {
+  errorLine.value = text
+}
+
+/** Runs a tool's apply or discard on the studio and shows its notice. */
+export function commitStage(op: (s: Studio) => StageOutcome): StageOutcome {
+  const outcome = op(studio.value)
+  studio.value = outcome.studio
+  notify(outcome.notice)
+  return outcome
+}
+
+/** The live halftone settings (print size, dpi and shirt colour included), as a control sets them. */
+export function setLiveSettings(cfg: HalftoneSettings): void {
+  studio.value = setLiveSettingsIn(studio.value, cfg)
+}
+
+/** Snapshot of the active tab with the open tool's pending state. */
+const snapshot = (s: Studio) => snapshotActive(s, pendingProbe.peek()(s)) // peek: an action, not a render
 
 /** Opens a file as the active tab's image (replacing its art), or as the first tab. */
 export async function openImage(file: File): Promise<boolean> {
@@ -78,7 +115,7 @@ async function openTab(before: Studio, switched: Studio, target: number): Promis
 export async function openInNewTab(file: File): Promise<boolean> {
   const s = studio.value
   if (!s.image || s.image.sample) return openImage(file)
-  const snap = snapshotActive(s)
+  const snap = snapshot(s)
   const id = snap.nextTabId
   const next: Studio = {
     ...snap,
@@ -92,7 +129,7 @@ export async function openInNewTab(file: File): Promise<boolean> {
 export async function switchTab(id: number): Promise<boolean> {
   const s = studio.value
   if (id === s.activeTab || !s.tabs.some((t) => t.id === id)) return false
-  return openTab(s, { ...snapshotActive(s), activeTab: id }, id)
+  return openTab(s, { ...snapshot(s), activeTab: id }, id)
 }
 
 export async function closeTab(id: number): Promise<void> {
@@ -103,7 +140,7 @@ export async function closeTab(id: number): Promise<void> {
     studio.value = withoutTab(s, id)
     return
   }
-  const snap = withoutTab(snapshotActive(s), id)
+  const snap = withoutTab(snapshot(s), id)
   if (target !== null) await openTab(s, { ...snap, activeTab: target }, target)
 }
 

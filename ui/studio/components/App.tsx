@@ -1,33 +1,66 @@
 import { useEffect } from 'preact/hooks'
 import { setDirty } from '../../platform/host'
 import { dirty, state } from '../store'
-import { EmptyViewer } from './EmptyViewer'
-import { ImagePanel } from './ImagePanel'
-import { ImageStage } from './ImageStage'
+import { TOOLS } from '../tools/registry'
+import { currentTool, mountedTools, panelOpen, versionPanelOpen, watchFullScreen } from '../workspace/shell'
+import { ActionBar } from './ActionBar'
+import { ControlsPanel } from './ControlsPanel'
+import { Dialogs } from './Dialogs'
+import { Header } from './Header'
+import { openFromChooser } from './MenuBar'
+import { watchGlobalKeys } from '../workspace/global_keys'
+import { watchThumbnails } from '../workspace/thumbnails'
+import { Stage } from './Stage'
 import { StatusBar } from './StatusBar'
+import { StatusStrip } from './StatusStrip'
 import { TabStrip } from './TabStrip'
-import { VersionList } from './VersionList'
+import { ToolRail } from './ToolRail'
+import { VersionPanel } from './VersionPanel'
+import { ViewerHeader } from './ViewerHeader'
 
 export function App() {
-  const s = state.value
   useEffect(() => dirtyGuard(), [])
+  useEffect(() => watchFullScreen(), [])
+  useEffect(() => watchThumbnails(), [])
+  useEffect(() => watchGlobalKeys(openFromChooser), [])
+  const tool = currentTool.value
+  const ownsArea = !!tool.Workspace
   return (
-    <div class="studio">
-      <header class="studio-header" />
+    <div class="studio" data-tool={state.value.stage}>
+      <Header />
+      {versionPanelOpen.value && <VersionPanel />}
       <div class="studio-body">
-        <aside class="panel" aria-label="Painel de controles">
-          <h2 class="panel-title">Imagem</h2>
-          <p class="panel-hint">Envie a arte ou troque a imagem.</p>
-          <ImagePanel />
-          {s.image && <VersionList />}
-        </aside>
+        <ToolRail />
+        {panelOpen.value && !ownsArea && <ControlsPanel />}
         <main class="viewer">
           <TabStrip />
-          <div class="stage">{s.image ? <ImageStage /> : <EmptyViewer />}</div>
+          {!ownsArea && <ViewerHeader />}
+          {!ownsArea && <Stage />}
+          <MountedWorkspaces />
+          <StatusStrip />
+          <ActionBar />
           <StatusBar />
         </main>
       </div>
+      <Dialogs />
     </div>
+  )
+}
+
+/** Tools with their own area stay mounted (hidden) once opened, keeping their state. */
+function MountedWorkspaces() {
+  const open = currentTool.value.id
+  return (
+    <>
+      {TOOLS.filter((t) => t.Workspace && mountedTools.value.has(t.id)).map((t) => {
+        const W = t.Workspace!
+        return (
+          <div key={t.id} class="tool-workspace" hidden={t.id !== open}>
+            <W />
+          </div>
+        )
+      })}
+    </>
   )
 }
 

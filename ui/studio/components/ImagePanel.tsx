@@ -1,16 +1,15 @@
-import { useState } from 'preact/hooks'
-import { error, loadSample, openImage, openInNewTab, removeImage, state } from '../store'
-import { Dialog } from './Dialog'
+import { error, loadSample, openImage, openInNewTab, state } from '../store'
+import { requestRemoveImage } from '../workspace/shell'
 import { DropArea } from './DropArea'
 import { chooseFile } from './FilePicker'
+import { useNarrow } from './use_narrow'
 import { RasterCanvas } from './RasterCanvas'
 
 export function ImagePanel() {
   const s = state.value
   const img = s.image
-  const [askRemove, setAskRemove] = useState(false)
+  const narrow = useNarrow()
   const open = (f: File) => void (img ? openInNewTab(f) : openImage(f))
-  const versions = s.versions?.list.length ?? 0
   return (
     <div class="image-panel">
       <DropArea class="panel-drop" onFile={open}>
@@ -38,7 +37,7 @@ export function ImagePanel() {
         <button onClick={() => void loadSample(img.name.includes('esfera') ? 'emblem' : 'sphere')}>Ver outro exemplo</button>
       )}
       {img && (
-        <button title="Tira a imagem do estúdio (o arquivo no seu computador não muda)" onClick={() => setAskRemove(true)}>
+        <button title="Tira a imagem do estúdio (o arquivo no seu computador não muda)" onClick={requestRemoveImage}>
           Remover imagem
         </button>
       )}
@@ -50,24 +49,9 @@ export function ImagePanel() {
       {img?.sample && <p class="note">Imagem de exemplo, para experimentar. Envie a sua quando quiser: tudo se refaz com ela.</p>}
       {img && (
         <p class="hint">
-          Escolha uma ferramenta na barra à esquerda — remover fundo, recortar, halftone, vetorizar ou mockup —, na ordem que quiser. O botão Baixar
-          fica sempre no topo.
+          Escolha uma ferramenta na barra {narrow ? 'acima da imagem' : 'à esquerda'} — remover fundo, recortar, halftone, vetorizar ou mockup —, na
+          ordem que quiser. O botão Baixar fica sempre no topo.
         </p>
-      )}
-      {askRemove && img && (
-        <Dialog
-          title="Remover esta imagem?"
-          buttons={[
-            { label: 'Cancelar', onClick: () => setAskRemove(false) },
-            { label: 'Remover imagem', destructive: true, onClick: () => (setAskRemove(false), removeImage()) },
-          ]}
-        >
-          <p>Esta ação removerá a imagem atual e poderá descartar resultados associados que não estejam salvos.</p>
-          <p>
-            Sai do projeto: {img.name}
-            {versions > 1 ? ` e as ${versions} versões dela` : ''}. Gang Sheet e Separar cores não mudam. O arquivo no seu computador não muda.
-          </p>
-        </Dialog>
       )}
     </div>
   )

@@ -1,12 +1,17 @@
-import { useEffect, useRef, useState } from 'preact/hooks'
+import { useEffect, useRef } from 'preact/hooks'
+import { activeIsDirty } from '../document/studio'
 import { versionLabel } from '../document/versions'
-import { closeTab, openInNewTab, renameTab, state, switchTab } from '../store'
+import { openInNewTab, renameTab, state, switchTab, toolPending } from '../store'
+import { renamingTab, requestCloseTab, setRenaming } from '../workspace/shell'
+import { tabThumb } from '../workspace/thumbnails'
 import { chooseFile } from './FilePicker'
 
 export function TabStrip() {
   const s = state.value
-  const [editing, setEditing] = useState<number | null>(null)
+  const editing = renamingTab.value
+  const setEditing = setRenaming
   const strip = useRef<HTMLDivElement>(null)
+  const cancelled = useRef(false)
   useEffect(() => {
     // Keep the active tab visible with an 8 px margin.
     const el = strip.current?.querySelector<HTMLElement>('.tab.active')
@@ -29,14 +34,15 @@ export function TabStrip() {
     else if (e.key === 'ArrowLeft') go(i - 1)
     else if (e.key === 'Home') go(0)
     else if (e.key === 'End') go(ids.length - 1)
-    else if (e.key === 'Delete') void closeTab(id)
+    else if (e.key === 'Delete') requestCloseTab(id)
     else if (e.key === 'F2') setEditing(id)
   }
   return (
     <div class="tab-strip" role="tablist" ref={strip}>
       {s.tabs.map((t) => {
         const active = t.id === s.activeTab
-        const dirty = active ? !!s.versions && s.versions.list.length > 1 : t.dirty
+        const dirty = active ? activeIsDirty(s, toolPending.value) : t.dirty
+        const thumb = tabThumb(s, t)
         const tip = active
           ? `${t.name} · em uso: ${versionLabel(s.committed)} — duplo clique ou F2 para renomear`
           : `${t.name} — duplo clique ou F2 para renomear`
@@ -53,19 +59,33 @@ export function TabStrip() {
             onDblClick={() => setEditing(t.id)}
             onKeyDown={(e) => editing !== t.id && onKey(e, t.id)}
           >
+            {thumb ? <img class="tab-thumb" src={thumb} alt="" /> : <span class="tab-thumb" />}
             {editing === t.id ? (
               <input
                 class="tab-rename"
                 maxLength={80}
                 value={t.name}
-                ref={(el) => el?.focus()}
+                ref={(el) => {
+                  if (el && document.activeElement !== el) {
+                    cancelled.current = false
+                    el.focus()
+                    el.select()
+                  }
+                }}
+                onClick={(e) => e.stopPropagation()}
+                onDblClick={(e) => e.stopPropagation()}
                 onKeyDown={(e) => {
                   e.stopPropagation()
                   if (e.key === 'Enter') (e.currentTarget as HTMLInputElement).blur()
-                  if (e.key === 'Escape') setEditing(null)
+                  if (e.key === 'Escape') {
+                    cancelled.current = true // leaving the field below must not confirm
+                    setEditing(null)
+                    strip.current?.querySelector<HTMLElement>(`[data-tab="${t.id}"]`)?.focus()
+                  }
                 }}
                 onBlur={(e) => {
-                  if (editing === t.id) renameTab(t.id, e.currentTarget.value)
+                  if (!cancelled.current) renameTab(t.id, e.currentTarget.value)
+                  cancelled.current = true
                   setEditing(null)
                 }}
               />
@@ -79,7 +99,7 @@ export function TabStrip() {
               aria-label="Fechar esta arte"
               onClick={(e) => {
                 e.stopPropagation()
-                void closeTab(t.id)
+                requestCloseTab(t.id)
               }}
             >
               ×

@@ -7,6 +7,7 @@ export const recorteTool: ToolDef = {
   hint: 'Ajuste a área que deseja manter.',
   tip: 'Ajuste o enquadramento e corte as bordas.',
   invitation: 'Envie uma imagem para recortar.',
+  iconPath: 'M7 3v14h14 M3 7h14v14',
   naturalView: 'image',
   shortcutOpensChooser: true,
   handsOff: true,

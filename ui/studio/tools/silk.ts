@@ -6,6 +6,7 @@ export const silkTool: ToolDef = {
   title: 'Vave Vuvuvovezi Dov',
   hint: 'Separe a arte em canais e gere os fotolitos para serigrafia.',
   tip: 'Separe cores em canais e fotolitos para silk.',
+  iconPath: 'M12 3a6 6 0 1 0 .01 0 M8 10a6 6 0 1 0 .01 0 M16 10a6 6 0 1 0 .01 0',
   naturalView: 'mockup',
   worksWithoutImage: true,
 }

@@ -29,6 +29,7 @@ export type ToolDef = Readonly<{
   title: string
   hint: string // panel subtitle
   tip: string // searched by the rail search
+  iconPath: string // SVG path data on a 24 × 24 grid, drawn as a 1.6 px stroke
   /** Title of the empty viewer while this tool is open without an image. */
   invitation?: string
   /** Text of the empty viewer for this tool, when it differs from the studio's. */
@@ -42,6 +43,8 @@ export type ToolDef = Readonly<{
   handsOff?: boolean
   /** The controls below the panel header; absent until the tool is built. */
   Panel?: ComponentType
+  /** A tool that occupies the panel and viewer area itself (mounted on first use, then kept). */
+  Workspace?: ComponentType
   /** Panels loaded the first time they are needed, with the text shown meanwhile. */
   loadPanel?: () => Promise<ComponentType>
   loadingText?: string

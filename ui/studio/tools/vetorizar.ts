@@ -8,6 +8,7 @@ export const vetorizarTool: ToolDef = {
   tip: 'Converta em vetor e edite: nós, cores e objetos.',
   invitation: 'Envie uma imagem para começar.',
   emptyText: 'Um PNG ou JPG para vetorizar — ou um SVG para editar os objetos.',
+  iconPath: 'M4 19C8 5 16 5 20 19 M3 18h3v3H3z M18 18h3v3h-3z M10.5 4h3v3h-3z',
   naturalView: 'vector',
   shortcutOpensChooser: true,
   handsOff: true,

@@ -1,0 +1,52 @@
+import { currentNotice, state, toolPending } from '../store'
+import { useResultEntries } from '../workspace/handoff'
+import { actionStatus, applyOpenTool, currentTool, discardOpenTool } from '../workspace/shell'
+import { hasVector } from '../workspace/vector_summary'
+import { Stats } from './Stats'
+import { UseResultMenu } from './UseResultMenu'
+
+const PENDING_TEXT = 'Há ajustes não aplicados nesta ferramenta.'
+
+/** The open tool's notice, its apply and discard buttons and "Usar resultado em…". */
+export function ActionBar() {
+  const s = state.value
+  const tool = currentTool.value
+  const edits = tool.edits
+  const pending = toolPending.value
+  const notice = currentNotice.value
+  if (!s.image) {
+    return (
+      <div class="action-bar">
+        <span class="action-status" role="status">
+          {notice || 'Envie uma imagem para começar.'}
+        </span>
+      </div>
+    )
+  }
+  const preview = !!edits?.applicableWithoutPending?.(s)
+  const status = notice || actionStatus.value || (edits && (pending || preview) ? (edits.pendingText?.(s) ?? PENDING_TEXT) : '')
+  const canApply = !!edits && (pending || preview)
+  const applyTip = !edits ? '' : canApply ? edits.applyTip(s) : edits.applied(s) ? 'Já aplicado: mude os ajustes para aplicar de novo' : 'Nada a aplicar ainda'
+  const entries = tool.handsOff ? useResultEntries(tool.id, hasVector.value) : []
+  return (
+    <div class="action-bar">
+      <span class="action-status" role="status">
+        {status}
+      </span>
+      <Stats class="stats-wide" />
+      <div class="action-buttons">
+        {entries.length > 0 && <UseResultMenu entries={entries} />}
+        {edits && pending && (
+          <button title="Volta ao que estava aplicado ao trabalho" onClick={discardOpenTool}>
+            Descartar
+          </button>
+        )}
+        {edits && (
+          <button class="primary" title={applyTip} disabled={!canApply} onClick={applyOpenTool}>
+            {edits.applyLabel(s)}
+          </button>
+        )}
+      </div>
+    </div>
+  )
+}

@@ -1,0 +1,116 @@
+import type { ComponentType } from 'preact'
+import { useEffect, useRef, useState } from 'preact/hooks'
+import { sourceLabel, stageStatuses } from '../document/studio'
+import { loadSample, openImage, state } from '../store'
+import type { ToolDef } from '../tools/tool'
+import { commitPanelWidth, currentTool, dragPanelWidth, panelWidth, resetPanelWidth, stepPanelWidth } from '../workspace/shell'
+import { PANEL_MAX, PANEL_MIN } from '../workspace/prefs'
+import { chooseFile } from './FilePicker'
+
+/** The open tool's panel: title, "Aplicado", the source chip and the hint, then the tool's controls. */
+export function ControlsPanel() {
+  const s = state.value
+  const tool = currentTool.value
+  const done = tool.id !== 'imagem' && stageStatuses(s)[tool.id] === 'done'
+  return (
+    <>
+      <aside class="panel" aria-label="Painel de controles" style={{ width: `${panelWidth.value}px` }}>
+        <div class="panel-head">
+          <div class="panel-title-row">
+            <h2 class="panel-title">{tool.title}</h2>
+            {done && <span class="badge">Aplicado</span>}
+          </div>
+          {s.image && (
+            <span class="source-chip" title="De onde esta ferramenta lê a arte (troque em Imagem atual → Ver versões)">
+              Fonte: {sourceLabel(s, tool.id)}
+            </span>
+          )}
+          <p class="panel-hint">{tool.hint}</p>
+        </div>
+        <div class="panel-body">
+          {!s.image && !tool.worksWithoutImage ? <NeedsImage tool={tool} /> : <ToolPanel tool={tool} />}
+        </div>
+      </aside>
+      <PanelSeparator />
+    </>
+  )
+}
+
+function NeedsImage(props: { tool: ToolDef }) {
+  return (
+    <div class="needs-image">
+      <p>{props.tool.title} precisa de uma imagem. Envie a sua arte — ou use o exemplo — e a ferramenta abre aqui mesmo.</p>
+      <button class="primary" onClick={() => chooseFile((f) => void openImage(f))}>
+        Enviar imagem
+      </button>
+      <button onClick={() => void loadSample('emblem')}>Usar imagem de exemplo</button>
+    </div>
+  )
+}
+
+// Panels loaded on demand, kept once loaded; a failed load leaves the loading text.
+const loaded = new Map<ToolDef['id'], ComponentType>()
+
+function ToolPanel(props: { tool: ToolDef }) {
+  const { tool } = props
+  const [, setTick] = useState(0)
+  useEffect(() => {
+    if (!tool.loadPanel || loaded.has(tool.id)) return
+    let live = true
+    tool.loadPanel().then(
+      (Panel) => {
+        loaded.set(tool.id, Panel)
+        if (live) setTick((n) => n + 1)
+      },
+      (e: unknown) => console.warn('painel não carregou', tool.id, e),
+    )
+    return () => {
+      live = false
+    }
+  }, [tool])
+  const Panel = tool.Panel ?? loaded.get(tool.id)
+  if (Panel) return <Panel />
+  if (!tool.loadPanel) return null
+  return (
+    <p class="loading" role="status">
+      <span class="spinner" aria-hidden="true" />
+      {tool.loadingText ?? `Abrindo ${tool.title}…`}
+    </p>
+  )
+}
+
+/** Drag to resize; arrow keys ±16 px; double click returns to 312 px and forgets the stored width. */
+function PanelSeparator() {
+  const start = useRef<{ x: number; w: number } | null>(null)
+  return (
+    <div
+      class="panel-separator"
+      role="separator"
+      aria-orientation="vertical"
+      aria-label="Largura do painel de controles"
+      aria-valuemin={PANEL_MIN}
+      aria-valuemax={PANEL_MAX}
+      aria-valuenow={panelWidth.value}
+      tabIndex={0}
+      onPointerDown={(e) => {
+        if (e.button !== 0) return
+        ;(e.currentTarget as HTMLElement).setPointerCapture(e.pointerId)
+        start.current = { x: e.clientX, w: panelWidth.value }
+      }}
+      onPointerMove={(e) => {
+        if (start.current) dragPanelWidth(start.current.w + e.clientX - start.current.x)
+      }}
+      onPointerUp={() => {
+        if (!start.current) return
+        start.current = null
+        commitPanelWidth()
+      }}
+      onDblClick={resetPanelWidth}
+      onKeyDown={(e) => {
+        if (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return
+        e.preventDefault()
+        stepPanelWidth(e.key === 'ArrowRight' ? 1 : -1)
+      }}
+    />
+  )
+}

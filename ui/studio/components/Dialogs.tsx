@@ -1,0 +1,130 @@
+import { state, toolPending } from '../store'
+import { toolById } from '../tools/registry'
+import {
+  answerPending,
+  closeDialog,
+  confirmCloseTab,
+  confirmRemoveImage,
+  currentTool,
+  openDialog,
+  type DialogRequest,
+} from '../workspace/shell'
+import { SHORTCUTS } from '../workspace/shortcuts'
+import { hasVector } from '../workspace/vector_summary'
+import { Dialog } from './Dialog'
+
+/** The one dialog open at a time, built from the request in the shell's state. */
+export function Dialogs() {
+  const d = openDialog.value
+  return d ? <DialogFor d={d} /> : null
+}
+
+function DialogFor({ d }: { d: DialogRequest }) {
+  const s = state.value
+  const title = currentTool.value.title
+  switch (d.kind) {
+    case 'pending':
+      return (
+        <Dialog
+          title="Você possui alterações não aplicadas."
+          buttons={[
+            { label: 'Continuar editando', onClick: () => answerPending('continue') },
+            { label: 'Descartar alterações', onClick: () => answerPending('discard') },
+            { label: 'Aplicar e continuar', onClick: () => answerPending('apply') },
+          ]}
+        >
+          <p>
+            Em {title} há ajustes que ainda não foram aplicados ao trabalho. Aplicar grava esses ajustes; descartar volta ao que estava aplicado
+            antes.
+          </p>
+        </Dialog>
+      )
+    case 'close-tab': {
+      const active = d.id === s.activeTab
+      const vec = active && hasVector.value
+      const edits = active && toolPending.value
+      const what = vec ? `O vetor gerado ou editado${edits ? ' e os ajustes não aplicados' : ''}` : edits ? 'Os ajustes ainda não aplicados' : ''
+      const lost = what ? ` ${what} serão descartados: baixe ou aplique antes.` : ''
+      return (
+        <Dialog
+          title="Fechar esta arte?"
+          buttons={[
+            { label: 'Cancelar', onClick: closeDialog },
+            { label: 'Fechar a arte', destructive: true, onClick: () => confirmCloseTab(d.id) },
+          ]}
+        >
+          <p>Fechar a arte descarta o trabalho dela neste navegador (o arquivo no seu computador não muda).{lost}</p>
+        </Dialog>
+      )
+    }
+    case 'remove': {
+      const n = s.versions?.list.length ?? 0
+      return (
+        <Dialog
+          title="Remover esta imagem?"
+          buttons={[
+            { label: 'Cancelar', onClick: closeDialog },
+            { label: 'Remover imagem', destructive: true, onClick: confirmRemoveImage },
+          ]}
+        >
+          <p>Esta ação removerá a imagem atual e poderá descartar resultados associados que não estejam salvos.</p>
+          <p>
+            {`Sai do projeto: ${s.image?.name ?? ''}${n > 1 ? ` e as ${n} versões dela` : ''}${hasVector.value ? ', o vetor' : ''}${toolPending.value ? ' e os ajustes não aplicados' : ''}`}
+            . Gang Sheet e Separar cores não mudam. O arquivo no seu computador não muda.
+          </p>
+        </Dialog>
+      )
+    }
+    case 'replace': {
+      const dirty = (s.versions?.list.length ?? 0) > 1 || toolPending.value || hasVector.value
+      return (
+        <Dialog
+          title="Substituir a imagem atual?"
+          buttons={[
+            { label: 'Cancelar', onClick: closeDialog },
+            { label: 'Continuar para escolher arquivo', onClick: () => (closeDialog(), d.choose()) },
+          ]}
+        >
+          <p>Você poderá perder alterações e resultados associados à imagem atual.</p>
+          <p>
+            A imagem só é trocada depois que você escolher um arquivo válido; se cancelar a escolha, nada muda.{' '}
+            {dirty
+              ? `As versões${hasVector.value ? ', o vetor' : ''} e as edições desta imagem não ficam guardadas depois da troca: baixe antes o que quiser manter.`
+              : 'Esta imagem ainda não tem edições aplicadas.'}
+          </p>
+        </Dialog>
+      )
+    }
+    case 'gang-pending':
+      return (
+        <Dialog
+          title="Há alterações não aplicadas."
+          buttons={[
+            { label: 'Cancelar', onClick: closeDialog },
+            { label: 'Enviar a última versão confirmada', onClick: () => (closeDialog(), d.send(false)) },
+            { label: 'Aplicar e enviar', onClick: () => (closeDialog(), d.send(true)) },
+          ]}
+        >
+          <p>
+            Em {toolById(s.stage).title} há ajustes que ainda não foram aplicados. A arte pode ir ao Gang Sheet com eles (e eles passam a valer no
+            trabalho) ou com a última versão aplicada.
+          </p>
+        </Dialog>
+      )
+    case 'shortcuts':
+      return (
+        <Dialog title="Atalhos de teclado" buttons={[{ label: 'Fechar', onClick: closeDialog }]}>
+          <dl class="shortcut-list">
+            {SHORTCUTS.map(([keys, what]) => (
+              <div key={keys}>
+                <dt>
+                  <kbd>{keys}</kbd>
+                </dt>
+                <dd>{what}</dd>
+              </div>
+            ))}
+          </dl>
+        </Dialog>
+      )
+  }
+}

@@ -1,0 +1,23 @@
+import { state } from '../store'
+import { canExport, isFullScreen, requestExport, toggleFullScreen } from '../workspace/shell'
+import { MenuBar } from './MenuBar'
+
+/** The menu bar, full screen and "Exportar". The desktop header does not repeat the product name. */
+export function Header() {
+  const s = state.value
+  const hasImage = !!s.image
+  const ownExports = s.stage === 'gang' || s.stage === 'silk'
+  const exportTip = hasImage || ownExports ? 'Exportar o arquivo (PNG, SVG…)' : 'Envie uma imagem para baixar.'
+  return (
+    <header class="studio-header">
+      <MenuBar />
+      <div class="header-spacer" />
+      <button class="ghost" title={isFullScreen.value ? 'Sair da tela cheia (Esc)' : 'Expandir o editor para a tela cheia'} onClick={() => void toggleFullScreen()}>
+        Tela cheia
+      </button>
+      <button class="primary export-button" title={exportTip} disabled={(!hasImage && !ownExports) || !canExport.value} onClick={requestExport}>
+        Exportar
+      </button>
+    </header>
+  )
+}

@@ -1,0 +1,158 @@
+import { useEffect, useRef, useState } from 'preact/hooks'
+import { openImage, openInNewTab, state, switchTab, toolPending } from '../store'
+import { visibleViewer } from '../viewer/readout'
+import { buildMenus, type Menu } from '../workspace/menus'
+import {
+  applyOpenTool,
+  canExport,
+  currentTool,
+  isFullScreen,
+  panelOpen,
+  requestCloseTab,
+  requestExport,
+  requestRemoveImage,
+  requestReplaceImage,
+  requestVersion,
+  selectTool,
+  setPanelOpen,
+  setRenaming,
+  setVersionPanel,
+  showShortcuts,
+  toggleFullScreen,
+} from '../workspace/shell'
+import { chooseFile } from './FilePicker'
+
+/** Opens an image: in a new tab when one is open. */
+export function openFromChooser(): void {
+  chooseFile((f) => void (state.peek().image ? openInNewTab(f) : openImage(f)))
+}
+
+function menus(): readonly Menu[] {
+  const s = state.value
+  return buildMenus({
+    studio: s,
+    tool: currentTool.value,
+    pending: toolPending.value,
+    panelOpen: panelOpen.value,
+    fullScreen: isFullScreen.value,
+    canExport: canExport.value,
+    open: openFromChooser,
+    replace: () => requestReplaceImage(() => chooseFile((f) => void openImage(f))),
+    exportNow: requestExport,
+    closeActive: () => s.activeTab !== null && requestCloseTab(s.activeTab),
+    removeImage: requestRemoveImage,
+    applyTool: applyOpenTool,
+    useOriginal: () => s.versions && requestVersion(s.versions.list[0].id),
+    showVersions: () => setVersionPanel(true),
+    selectTool,
+    zoom: (what) => {
+      const api = visibleViewer.peek()
+      if (what === 'fit') api?.fit()
+      else api?.zoomBy(what === 'in' ? 1.35 : 1 / 1.35)
+    },
+    setPanelOpen,
+    toggleFullScreen: () => void toggleFullScreen(),
+    switchTab: (id) => void switchTab(id),
+    renameActive: () => s.activeTab !== null && setRenaming(s.activeTab),
+    showShortcuts,
+  })
+}
+
+/** Seven menus: open by click, follow the hover while one is open, driven by the keyboard. */
+export function MenuBar() {
+  const list = menus()
+  const [open, setOpen] = useState<number | null>(null)
+  const bar = useRef<HTMLDivElement>(null)
+  useEffect(() => {
+    if (open === null) return
+    const away = (e: PointerEvent) => !bar.current?.contains(e.target as Node) && setOpen(null)
+    document.addEventListener('pointerdown', away, true)
+    return () => document.removeEventListener('pointerdown', away, true)
+  }, [open])
+  const focusTop = (i: number) => bar.current?.querySelectorAll<HTMLElement>('.menu-top')[i]?.focus()
+  const focusItem = (which: 'first' | 'last' | 1 | -1) => {
+    const items = [...(bar.current?.querySelectorAll<HTMLElement>('.popup-menu [role=menuitem]:not([aria-disabled=true]), .popup-menu [role=menuitemcheckbox]:not([aria-disabled=true])') ?? [])]
+    if (!items.length) return
+    const at = items.indexOf(document.activeElement as HTMLElement)
+    const j = which === 'first' ? 0 : which === 'last' ? items.length - 1 : (at + which + items.length) % items.length
+    items[j].focus()
+  }
+  const onKey = (e: KeyboardEvent) => {
+    const n = list.length
+    const top = [...(bar.current?.querySelectorAll('.menu-top') ?? [])].indexOf(document.activeElement as Element)
+    const cur = open ?? top
+    if (cur < 0) return
+    const go = (i: number) => {
+      e.preventDefault()
+      const j = (i + n) % n
+      if (open !== null) setOpen(j)
+      focusTop(j)
+      if (open !== null) requestAnimationFrame(() => focusItem('first'))
+    }
+    if (e.key === 'ArrowRight') go(cur + 1)
+    else if (e.key === 'ArrowLeft') go(cur - 1)
+    else if (e.key === 'ArrowDown') {
+      e.preventDefault()
+      if (open === null) {
+        setOpen(cur)
+        requestAnimationFrame(() => focusItem('first'))
+      } else focusItem(1)
+    } else if (e.key === 'ArrowUp' && open !== null) {
+      e.preventDefault()
+      focusItem(-1)
+    } else if ((e.key === 'Home' || e.key === 'End') && open !== null) {
+      e.preventDefault()
+      focusItem(e.key === 'Home' ? 'first' : 'last')
+    } else if (e.key === 'Escape' && open !== null) {
+      e.preventDefault()
+      setOpen(null)
+      focusTop(cur)
+    }
+  }
+  return (
+    <div class="menu-bar" role="menubar" ref={bar} onKeyDown={onKey}>
+      {list.map((m, i) => (
+        <div class="menu-anchor" key={m.label}>
+          <button
+            class="menu-top"
+            role="menuitem"
+            aria-haspopup="menu"
+            aria-expanded={open === i}
+            tabIndex={i === 0 ? 0 : -1}
+            onClick={() => setOpen(open === i ? null : i)}
+            onPointerEnter={() => open !== null && open !== i && setOpen(i)}
+          >
+            {m.label}
+          </button>
+          {open === i && (
+            <div class="popup-menu" role="menu" aria-label={m.label}>
+              {m.items.map((it, k) =>
+                it.kind === 'separator' ? (
+                  <div key={k} class="menu-separator" role="separator" />
+                ) : (
+                  <button
+                    key={k}
+                    role={it.checked === undefined ? 'menuitem' : 'menuitemcheckbox'}
+                    aria-checked={it.checked}
+                    aria-disabled={!!it.disabledReason}
+                    title={it.disabledReason}
+                    class="menu-item"
+                    onClick={() => {
+                      if (it.disabledReason) return
+                      setOpen(null)
+                      it.run()
+                    }}
+                  >
+                    <span class="menu-check">{it.checked ? '✓' : ''}</span>
+                    <span>{it.label}</span>
+                    {it.shortcut && <kbd>{it.shortcut}</kbd>}
+                  </button>
+                ),
+              )}
+            </div>
+          )}
+        </div>
+      ))}
+    </div>
+  )
+}

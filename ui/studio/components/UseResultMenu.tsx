@@ -1,0 +1,46 @@
+import { useEffect, useRef, useState } from 'preact/hooks'
+import { state } from '../store'
+import { useResultSource, type UseResultEntry } from '../workspace/handoff'
+import { canSendToGang, sendArtworkToGang } from '../workspace/send_to_gang'
+import { selectTool } from '../workspace/shell'
+
+/** "Usar resultado em…": other tools that can take the result without exporting it. */
+export function UseResultMenu(props: { entries: readonly UseResultEntry[] }) {
+  const [open, setOpen] = useState(false)
+  const box = useRef<HTMLDivElement>(null)
+  useEffect(() => {
+    if (!open) return
+    const away = (e: PointerEvent) => !box.current?.contains(e.target as Node) && setOpen(false)
+    const esc = (e: KeyboardEvent) => e.key === 'Escape' && setOpen(false)
+    document.addEventListener('pointerdown', away)
+    document.addEventListener('keydown', esc)
+    box.current?.querySelector<HTMLElement>('[role=menuitem]:not([disabled])')?.focus()
+    return () => {
+      document.removeEventListener('pointerdown', away)
+      document.removeEventListener('keydown', esc)
+    }
+  }, [open])
+  const choose = (e: UseResultEntry) => {
+    setOpen(false)
+    if (e.id === 'gang') sendArtworkToGang()
+    else selectTool(e.id)
+  }
+  return (
+    <div class="menu-anchor" ref={box}>
+      <button aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+        Usar resultado em…
+      </button>
+      {open && (
+        <div class="popup-menu up" role="menu">
+          <div class="menu-heading">Fonte: {useResultSource(state.value)}</div>
+          {props.entries.map((e) => (
+            <button key={e.id} role="menuitem" disabled={e.id === 'gang' && !canSendToGang.value} onClick={() => choose(e)}>
+              <span>{e.label}</span>
+              {e.note && <span class="menu-note">{e.note}</span>}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  )
+}

@@ -1,0 +1,30 @@
+// The studio's global keyboard shortcuts (open, close and cycle tabs, the shortcuts list).
+import { state, switchTab } from '../store'
+import { requestCloseTab, showShortcuts } from './shell'
+import { ignoresGlobalKeys } from './shortcuts'
+
+export function watchGlobalKeys(openChooser: () => void): () => void {
+  const onKey = (e: KeyboardEvent) => {
+    if (e.defaultPrevented || ignoresGlobalKeys(e.target)) return
+    const mod = e.ctrlKey || e.metaKey
+    const s = state.peek() // an event handler: no subscription
+    const key = e.key.toLowerCase()
+    if (mod && !e.shiftKey && !e.altKey && (key === 'o' || key === 'n')) {
+      e.preventDefault()
+      openChooser()
+    } else if (mod && key === 'w' && s.activeTab !== null) {
+      e.preventDefault()
+      requestCloseTab(s.activeTab)
+    } else if (mod && e.key === 'Tab' && s.tabs.length > 1) {
+      e.preventDefault()
+      const i = s.tabs.findIndex((t) => t.id === s.activeTab)
+      const j = (i + (e.shiftKey ? -1 : 1) + s.tabs.length) % s.tabs.length
+      void switchTab(s.tabs[j].id)
+    } else if (e.key === '?' && !mod) {
+      e.preventDefault()
+      showShortcuts()
+    }
+  }
+  window.addEventListener('keydown', onKey)
+  return () => window.removeEventListener('keydown', onKey)
+}

@@ -1,0 +1,111 @@
+// The menu bar's contents as plain data, rebuilt from the studio's state. A disabled item carries
+// its reason (shown as a tooltip).
+import type { Studio } from '../document/studio'
+import { TOOLS } from '../tools/registry'
+import type { ToolDef } from '../tools/tool'
+
+export type MenuItem =
+  | Readonly<{ kind: 'item'; label: string; shortcut?: string; checked?: boolean; disabledReason?: string; run: () => void }>
+  | Readonly<{ kind: 'separator' }>
+export type Menu = Readonly<{ label: string; items: readonly MenuItem[] }>
+
+/** What the menus act through; the shell passes its actions in. */
+export type MenuContext = Readonly<{
+  studio: Studio
+  tool: ToolDef
+  pending: boolean
+  panelOpen: boolean
+  fullScreen: boolean
+  canExport: boolean
+  open: () => void // a file in a new tab when an image is open
+  replace: () => void
+  exportNow: () => void
+  closeActive: () => void
+  removeImage: () => void
+  applyTool: () => void
+  useOriginal: () => void
+  showVersions: () => void
+  selectTool: (id: ToolDef['id']) => void
+  zoom: (what: 'in' | 'out' | 'fit') => void
+  setPanelOpen: (open: boolean) => void
+  toggleFullScreen: () => void
+  switchTab: (id: number) => void
+  renameActive: () => void
+  showShortcuts: () => void
+}>
+
+const NO_IMAGE = 'Abra uma imagem primeiro.'
+const sep: MenuItem = { kind: 'separator' }
+
+export function buildMenus(c: MenuContext): readonly Menu[] {
+  const s = c.studio
+  const img = !!s.image
+  const ownArea = s.stage === 'gang' || s.stage === 'silk'
+  const needImage = img ? undefined : NO_IMAGE
+  const item = (label: string, run: () => void, extra: Partial<Extract<MenuItem, { kind: 'item' }>> = {}): MenuItem => ({ kind: 'item', label, run, ...extra })
+  const viewerless = !img ? NO_IMAGE : s.stage === 'imagem' || ownArea ? 'Abra uma ferramenta com visualizador.' : undefined
+  const versions = s.versions
+  return [
+    {
+      label: 'Arquivo',
+      items: [
+        item('Abrir imagem…', c.open, { shortcut: 'Ctrl+O' }),
+        sep,
+        item('Exportar…', c.exportNow, { disabledReason: !img && !ownArea ? NO_IMAGE : c.canExport ? undefined : 'Envie uma imagem para baixar.' }),
+        sep,
+        s.tabs.length > 1 ? item('Fechar esta arte', c.closeActive, { shortcut: 'Ctrl+W' }) : item('Remover imagem…', c.removeImage, { disabledReason: needImage }),
+      ],
+    },
+    {
+      label: 'Editar',
+      items: [
+        item(`Aplicar ajustes de ${c.tool.title}`, c.applyTool, { disabledReason: c.pending ? undefined : 'Não há ajustes pendentes nesta ferramenta.' }),
+        item('Usar a imagem original', c.useOriginal, {
+          disabledReason: !versions ? NO_IMAGE : versions.active === versions.list[0].id ? 'A versão em uso já é a original.' : undefined,
+        }),
+        item('Versões da imagem…', c.showVersions, { disabledReason: needImage }),
+      ],
+    },
+    {
+      label: 'Imagem',
+      items: [
+        item('Recortar…', () => c.selectTool('recorte'), { disabledReason: needImage }),
+        item('Remover fundo…', () => c.selectTool('fundo'), { disabledReason: needImage }),
+        item('Tamanho de impressão e resolução…', () => c.selectTool('halftone'), { disabledReason: needImage }),
+        item('Ampliar com IA…', () => c.selectTool('imagem'), { disabledReason: needImage }),
+        sep,
+        item('Substituir a arte desta aba…', c.replace, { disabledReason: needImage }),
+        item('Painel Imagem', () => c.selectTool('imagem')),
+      ],
+    },
+    {
+      label: 'Ferramentas',
+      items: TOOLS.map((t) =>
+        item(t.label, () => c.selectTool(t.id), { checked: s.stage === t.id, disabledReason: img || t.worksWithoutImage ? undefined : NO_IMAGE }),
+      ),
+    },
+    {
+      label: 'Exibir',
+      items: [
+        item('Ampliar', () => c.zoom('in'), { shortcut: '+', disabledReason: viewerless }),
+        item('Reduzir', () => c.zoom('out'), { shortcut: '−', disabledReason: viewerless }),
+        item('Ajustar à tela', () => c.zoom('fit'), { shortcut: '0', disabledReason: viewerless }),
+        sep,
+        item('Painel de controles', () => c.setPanelOpen(!c.panelOpen), { checked: c.panelOpen, disabledReason: ownArea ? 'Esta ferramenta ocupa o painel.' : undefined }),
+        item('Tela cheia', c.toggleFullScreen, { checked: c.fullScreen }),
+      ],
+    },
+    {
+      label: 'Janela',
+      items: s.tabs.length
+        ? [
+            ...s.tabs.map((t) => item(t.name, () => c.switchTab(t.id), { checked: t.id === s.activeTab })),
+            sep,
+            item('Renomear a arte atual…', c.renameActive, { shortcut: 'F2' }),
+            item('Abrir outra arte em nova aba…', c.open),
+          ]
+        : [item('Nenhuma arte aberta', () => {}, { disabledReason: NO_IMAGE }), item('Abrir imagem…', c.open)],
+    },
+    { label: 'Ajuda', items: [item('Atalhos de teclado', c.showShortcuts, { shortcut: '?' })] },
+  ]
+}
