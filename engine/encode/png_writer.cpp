@@ -28,7 +28,7 @@ int64_t packedRowBytes(const PngParams& p) {
 void validate(const PngParams& p) {
   if (p.width < 1 || p.height < 1) throw UserError("dimensões inválidas para o PNG");
   if (p.width > png::kMaxChunkLength || p.height > png::kMaxChunkLength) throw UserError("PNG maior que o formato permite");
-  if (p.dpi > 0) (void)pixelsPerMetre(p.dpi);
+  if (p.dpi != 0) (void)pixelsPerMetre(p.dpi);  // 0 = no pHYs; anything else must be a real DPI
 }
 
 // Signature, IHDR and pHYs: everything before the image data.

@@ -26,7 +26,7 @@ enum class PngColor : uint8_t {
 struct PngParams {
   int64_t width = 0, height = 0;  // 1 .. 2^31 - 1
   PngColor color = PngColor::rgba;
-  double dpi = 0;                 // > 0 records it in pHYs as round(dpi / 0.0254) pixels per metre
+  double dpi = 0;                 // 0: no pHYs; else recorded as round(dpi / 0.0254) pixels per metre
   int32_t rowsPerBand = 0;        // for `writePng`: 0 = as many rows as fit in 8,000,000 source bytes
   bool operator==(const PngParams&) const = default;
 };
