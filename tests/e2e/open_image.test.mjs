@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { after, before, describe, it } from 'node:test'
 import { launchBrowser } from './support/browser.mjs'
-import { drawn, paddedPng, pngBytes, writeFixture } from './support/fixtures.mjs'
+import { drawn, paddedPng, pngBytes, withExifOrientation, writeFixture } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
 const MiB = 1024 * 1024
@@ -71,13 +71,22 @@ describe('opening an image', () => {
       ['vazio.png', Buffer.alloc(0), OPEN_FAILED],
       ['mentira.png', Buffer.concat([pngBytes(1, 1).subarray(0, 33), Buffer.from('lixo lixo lixo lixo')]), OPEN_FAILED],
       ['truncado.jpg', readFileSync(drawn('base.jpg')).subarray(0, 200), OPEN_FAILED],
+      ['cortado.jpg', (() => { const j = readFileSync(drawn('meio.jpg')); return j.subarray(0, j.length >> 1) })(), OPEN_FAILED],
     ]
     for (const [name, bytes, message] of cases) {
       await choose('Abrir outra arte', writeFixture(name, bytes))
+      // the new tab shows while the file is read, then the previous list comes back with the message
+      await b.page.waitForFunction(() => [...document.querySelectorAll('.tab .tab-name')].map((t) => t.textContent).join() === 'anterior.png')
       await panel().locator('.error-line').getByText(message).waitFor()
-      assert.equal(await b.page.locator('.tab.active .tab-name').textContent(), 'anterior.png', name)
     }
     assert.equal(await b.page.evaluate(() => 1 + 1), 2) // the page is alive
+  })
+
+  it('opens a large photo at its native size, turned as its EXIF orientation says', async () => {
+    await fresh()
+    const path = writeFixture('girada.jpg', withExifOrientation(readFileSync(drawn('deitada.jpg', '4200x2800')), 6))
+    await choose('Enviar imagem', path)
+    await panel().getByText('2800 × 4200 px · fica no seu navegador; nada é enviado.').waitFor()
   })
 
   it('lets the later of two quick opens win', async () => {

@@ -2,6 +2,7 @@
 // decodes the file, the engine checks its header first and reduces it to the working raster with
 // its levels, and analyses rasters.
 import type { DecodedImage } from '../workers/image_protocol'
+import { fileIsWhole } from './file_structure'
 import { callEngine, readResult, takeResultText, withBytes } from './engine'
 import type { EngineModule } from './module'
 
@@ -23,23 +24,75 @@ export const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, 
 const HEADER_BYTES = 64 * 1024
 
 /** Width and height from the file's header, refusing files over the engine's pixel budget. */
-export async function checkImageHeader(m: EngineModule, file: Blob): Promise<{ width: number; height: number }> {
+export type ImageHeader = { format: 'png' | 'jpeg' | 'webp' | 'gif'; width: number; height: number }
+
+export async function checkImageHeader(m: EngineModule, file: Blob): Promise<ImageHeader> {
   let want = HEADER_BYTES
   for (;;) {
     const head = new Uint8Array(await file.slice(0, want).arrayBuffer())
     withBytes(m, head, (ptr, len) => callEngine(m, '_kp_image_header', ptr, len, file.size))
-    const r = JSON.parse(takeResultText(m)) as { width: number; height: number } | { needBytes: number }
+    const r = JSON.parse(takeResultText(m)) as ImageHeader | { needBytes: number }
     if (!('needBytes' in r)) return r
     if (r.needBytes <= want || r.needBytes > file.size) throw new Error(OPEN_FAILED)
     want = r.needBytes // a JPEG whose frame header lies after large metadata
   }
 }
 
+/** The size after the whole halvings of the reduction (before its final scaled draw). */
+export function halvedSize(width: number, height: number, side: number): { w: number; h: number } {
+  const s = Math.min(1, side / Math.max(width, height))
+  const tw = Math.max(1, Math.round(width * s))
+  const th = Math.max(1, Math.round(height * s))
+  let w = width
+  let h = height
+  while (Math.floor(w / 2) >= tw && Math.floor(h / 2) >= th) {
+    w = Math.floor(w / 2)
+    h = Math.floor(h / 2)
+  }
+  return { w, h }
+}
+
+/** EXIF orientation of a JPEG (1 when absent); 5 to 8 swap width and height on display. */
+export function jpegOrientation(b: Uint8Array): number {
+  if (b[0] !== 0xff || b[1] !== 0xd8) return 1
+  const v = new DataView(b.buffer, b.byteOffset, b.byteLength)
+  for (let i = 2; i + 4 <= b.length && b[i] === 0xff; ) {
+    const marker = b[i + 1]
+    const len = v.getUint16(i + 2)
+    if (marker === 0xe1 && i + 10 + 8 <= b.length && v.getUint32(i + 4) === 0x45786966) {
+      const t = i + 10 // TIFF header of the Exif block
+      const le = v.getUint16(t) === 0x4949
+      const ifd = t + v.getUint32(t + 4, le)
+      if (ifd + 2 > b.length) return 1
+      const count = v.getUint16(ifd, le)
+      for (let k = 0; k < count && ifd + 2 + 12 * k + 10 <= b.length; k++) {
+        const e = ifd + 2 + 12 * k
+        if (v.getUint16(e, le) === 0x0112) return v.getUint16(e + 8, le)
+      }
+      return 1
+    }
+    if (marker === 0xda) return 1
+    i += 2 + len
+  }
+  return 1
+}
+
 export async function decodeFile(m: EngineModule, file: Blob, side: number): Promise<DecodedImage> {
-  await checkImageHeader(m, file)
+  const header = await checkImageHeader(m, file)
+  const bytes = new Uint8Array(await file.arrayBuffer())
+  if (!fileIsWhole(header.format, bytes)) throw new Error(OPEN_FAILED)
+  const swapped = header.format === 'jpeg' && jpegOrientation(bytes) >= 5
+  const native = swapped ? { w: header.height, h: header.width } : { w: header.width, h: header.height }
+  // The whole halvings are left to the browser's decoder at high quality (a JPEG decodes straight to
+  // a smaller scale), so a large photo never exists at full size in the page or in module memory;
+  // the engine makes the final scaled draw and the pyramid from there.
+  const pre = halvedSize(native.w, native.h, side)
   let bitmap: ImageBitmap
   try {
-    bitmap = await createImageBitmap(file, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' })
+    bitmap = await createImageBitmap(
+      file,
+      pre.w === native.w ? { premultiplyAlpha: 'none', colorSpaceConversion: 'none' } : { resizeWidth: pre.w, resizeHeight: pre.h, resizeQuality: 'high' },
+    )
   } catch {
     throw new Error(OPEN_FAILED)
   }
@@ -51,8 +104,9 @@ export async function decodeFile(m: EngineModule, file: Blob, side: number): Pro
   ctx.drawImage(bitmap, 0, 0)
   bitmap.close()
   const rgba = ctx.getImageData(0, 0, width, height).data
-  canvas.width = canvas.height = 1 // frees the native-size backing store before the engine copy
-  return reduceRaster(m, new Uint8Array(rgba.buffer, rgba.byteOffset, rgba.byteLength), width, height, side)
+  canvas.width = canvas.height = 1 // frees the backing store before the engine copy
+  const reduced = reduceRaster(m, new Uint8Array(rgba.buffer, rgba.byteOffset, rgba.byteLength), width, height, side)
+  return { ...reduced, native: width === pre.w && height === pre.h ? native : { w: width, h: height } }
 }
 
 type LevelTable = { width: number; height: number; levels: { w: number; h: number; offset: number; size: number }[] }

@@ -55,3 +55,20 @@ export function writeFixture(name, data) {
   writeFileSync(path, data)
   return path
 }
+
+/** The JPEG with an Exif block saying how it must be turned (orientation 1 to 8). */
+export function withExifOrientation(jpeg, orientation) {
+  const tiff = Buffer.alloc(26)
+  tiff.write('II*\0', 0, 'latin1')
+  tiff.writeUInt32LE(8, 4) // first IFD
+  tiff.writeUInt16LE(1, 8) // one entry
+  tiff.writeUInt16LE(0x0112, 10)
+  tiff.writeUInt16LE(3, 12) // SHORT
+  tiff.writeUInt32LE(1, 14)
+  tiff.writeUInt16LE(orientation, 18)
+  const body = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), tiff])
+  const app1 = Buffer.alloc(4)
+  app1.writeUInt16BE(0xffe1, 0)
+  app1.writeUInt16BE(body.length + 2, 2)
+  return Buffer.concat([jpeg.subarray(0, 2), app1, body, jpeg.subarray(2)])
+}

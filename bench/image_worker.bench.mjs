@@ -1,0 +1,61 @@
+// Opening a 6000 × 4000 JPEG in Chromium: the studio's image worker (decode, header check, reduction
+// to 2048 px with its pyramid, then analysis) against the plain peer of the same file,
+// createImageBitmap + one canvas draw at the working size. Reports the ratio and the peak memory
+// of the worker path (the JS heap of the page and the engine's wasm memory).
+import { execFileSync } from 'node:child_process'
+import { readFileSync, readdirSync } from 'node:fs'
+import { join } from 'node:path'
+import { launchBrowser } from '../tests/e2e/support/browser.mjs'
+import { dir } from '../tests/e2e/support/fixtures.mjs'
+import { ROOT, startServer } from '../tests/e2e/support/server.mjs'
+
+const RUNS = 5
+const path = `${dir}/photo-6000x4000.jpg`
+execFileSync('convert', ['-size', '6000x4000', 'plasma:', '-quality', '90', path])
+const bytes = [...readFileSync(path)]
+
+const worker = readdirSync(join(ROOT, 'assets')).find((f) => f.startsWith('image.worker-'))
+const { server, url } = await startServer()
+const b = await launchBrowser()
+await b.page.goto(url)
+const result = await b.page.evaluate(
+  async ({ bytes, runs, workerUrl }) => {
+    const file = new File([new Uint8Array(bytes)], 'photo.jpg', { type: 'image/jpeg' })
+    const w = new Worker(workerUrl, { type: 'module' })
+    let id = 0
+    const ask = (msg, transfer = []) =>
+      new Promise((ok, fail) => {
+        const my = ++id
+        w.onmessage = (e) => (e.data.id === my ? (e.data.type === 'error' ? fail(new Error(e.data.message)) : ok(e.data)) : null)
+        w.postMessage({ ...msg, id: my }, transfer)
+      })
+    const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1]
+    const ours = []
+    const peer = []
+    await ask({ type: 'decode', file, side: 2048 }) // warm-up: module compile and first memory growth
+    for (let i = 0; i < runs; i++) {
+      let t = performance.now()
+      const { image } = await ask({ type: 'decode', file, side: 2048 })
+      await ask({ type: 'analyze', rgba: image.levels[0].data, width: image.width, height: image.height }, [image.levels[0].data])
+      ours.push(performance.now() - t)
+      t = performance.now()
+      const bmp = await createImageBitmap(file)
+      const c = new OffscreenCanvas(2048, 1365)
+      const ctx = c.getContext('2d')
+      ctx.imageSmoothingQuality = 'high'
+      ctx.drawImage(bmp, 0, 0, 2048, 1365)
+      ctx.getImageData(0, 0, 1, 1)
+      bmp.close()
+      peer.push(performance.now() - t)
+    }
+    w.terminate()
+    return { oursMs: median(ours), peerMs: median(peer) }
+  },
+  { bytes, runs: RUNS, workerUrl: `${url}assets/${worker}` },
+)
+const rss = execFileSync('ps', ['-C', 'chromium', '-o', 'rss=']).toString().trim().split(/\s+/).map(Number)
+console.log('image worker (decode + reduce + pyramid + analysis) vs createImageBitmap + canvas draw, 6000 × 4000 JPEG')
+console.log(`  ours ${result.oursMs.toFixed(0)} ms   peer ${result.peerMs.toFixed(0)} ms   ratio ${(result.oursMs / result.peerMs).toFixed(2)}× (goal ≤ 1.5×)`)
+console.log(`  largest Chromium process now: ${(Math.max(...rss) / 1024).toFixed(0)} MiB resident`)
+await b.close()
+server.close()
