@@ -11,8 +11,9 @@
 namespace kp {
 
 struct DotLimits {
-  // About 15 bytes per dot while building and painting; 8 million dots is 120 MB.
-  int64_t maxDots = 8'000'000;
+  // About 15 bytes per dot (19 while painting): 16 million dots, a 100 × 150 cm art at 80 lpi,
+  // is about 300 MB; a 1000 cm art would need gigabytes and is refused with a message instead.
+  int64_t maxDots = 16'000'000;
 };
 
 // Throws UserError when the grid would exceed the budget (before allocating anything).

@@ -8,6 +8,7 @@ struct ToneCurve {
   double contrast = 0;    // −1..1
   double brightness = 0;  // −1..1
   double gamma = 1;       // 0.4..2.5
+  bool operator==(const ToneCurve&) const = default;
 };
 
 // T(Y) for a luminance Y (clamped to 0..1), result in 0..1.

@@ -1,0 +1,55 @@
+#include "engine/halftone/export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/error.h"
+#include "engine/halftone/test_plans.h"
+
+namespace kp {
+namespace {
+
+TEST(ExportSize, LimitsSidesAndPixels) {
+  struct Case {
+    double w, h, dpi;
+    ExportSize expected;
+  };
+  const Case cases[] = {
+      {25, 30, 600, {379, true, 3730, 4476}},
+      {25, 30, 300, {300, false, 2953, 3543}},
+      {25, 30, 150, {150, false, 1476, 1772}},
+      {100, 100, 300, {104, true, 4094, 4094}},
+      {300, 5, 300, {138, true, 16299, 272}},  // the side limit rules a long strip
+  };
+  for (const Case& c : cases) EXPECT_EQ(exportSize(c.w, c.h, c.dpi), c.expected) << c.w << "x" << c.h << "@" << c.dpi;
+}
+
+TEST(PrintPng, StreamsTheSameRasterWithItsResolution) {
+  const HalftonePlan plan = testing::uniformPlan(0.42, DotShape::diamond, 40, 15, 3, 1.25);
+  const ExportSize size = exportSize(3, 1.25, 379);
+  std::vector<uint8_t> png;
+  writePrintPng(plan, size, appendTo(png), 7);
+  // pHYs right after IHDR: round(379 / 0.0254) = 14921 pixels per metre on both axes, unit metre.
+  ASSERT_GT(png.size(), 54u);
+  EXPECT_EQ(std::memcmp(png.data() + 37, "pHYs", 4), 0);
+  const uint8_t expected[9] = {0, 0, 0x3a, 0x49, 0, 0, 0x3a, 0x49, 1};
+  EXPECT_EQ(std::memcmp(png.data() + 41, expected, 9), 0);
+  // Band height never changes the bytes.
+  std::vector<uint8_t> other;
+  writePrintPng(plan, size, appendTo(other), 64);
+  EXPECT_EQ(png, other);
+}
+
+TEST(DotBudget, RefusesAScreenTooLargeBeforeBuildingIt) {
+  try {
+    checkDotBudget(1000, 1000, 80, {});
+    FAIL();
+  } catch (const UserError& e) {
+    EXPECT_NE(std::string(e.what()).find("Reduza a largura da arte ou a linhatura"), std::string::npos) << e.what();
+  }
+  EXPECT_NO_THROW(checkDotBudget(100, 150, 80, {}));
+}
+
+}  // namespace
+}  // namespace kp

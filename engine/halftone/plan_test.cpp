@@ -1,0 +1,125 @@
+#include "engine/halftone/plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/halftone/dot_size.h"
+#include "engine/halftone/export.h"
+#include "engine/halftone/paint.h"
+#include "engine/halftone/svg.h"
+#include "engine/halftone/test_plans.h"
+
+namespace kp {
+namespace {
+
+Raster uniform(int32_t w, int32_t h, uint8_t grey, uint8_t alpha = 255) {
+  Raster r(w, h);
+  for (size_t i = 0; i < r.pixels.size(); i += 4) r.pixels[i] = r.pixels[i + 1] = r.pixels[i + 2] = grey, r.pixels[i + 3] = alpha;
+  return r;
+}
+
+TEST(DotScreen, SizesDotsFromTheToneOfTheSource) {
+  HalftoneSettings s;
+  s.processing = Processing::mono, s.inkColor = {0, 0, 0}, s.shirtColor = {255, 255, 255};  // big dots in the dark
+  s.detail = 0.6, s.minDotMm = 0, s.widthCm = 6;
+  const Raster grey = uniform(120, 90, 64);
+  const HalftonePlan plan = buildHalftonePlan(buildHalftoneSource(grey.view(), {}), s, 4.5);
+  ASSERT_GT(plan.dotCount, 500);
+  const float expected = float(dotSizeForCoverage(1 - 64 / 255.0, 2.54 / 35, DotShape::circle));
+  for (int64_t i = 0; i < plan.dotCount; ++i) ASSERT_NEAR(plan.dots.size[i], expected, 1e-6);
+  EXPECT_TRUE(plan.dots.rgb.empty());
+  EXPECT_NEAR(plan.minDotMm, expected * 10, 1e-5);
+
+  // Half-transparent art: coverage scales with alpha; a transparent art has no dots at all.
+  const HalftonePlan half = buildHalftonePlan(buildHalftoneSource(uniform(120, 90, 64, 128).view(), {}), s, 4.5);
+  EXPECT_NEAR(half.dots.size[half.dotCount / 2],
+              dotSizeForCoverage((1 - 64 / 255.0) * 128 / 255, 2.54 / 35, DotShape::circle), 1e-6);
+  EXPECT_EQ(buildHalftonePlan(buildHalftoneSource(uniform(120, 90, 64, 0).view(), {}), s, 4.5).dotCount, 0);
+}
+
+TEST(DotScreen, ColourDotsKeepTheImageColourWithSaturation) {
+  HalftoneSettings s;
+  s.processing = Processing::color, s.saturation = 1, s.widthCm = 4, s.minDotMm = 0;
+  Raster red = uniform(40, 40, 0);
+  for (size_t i = 0; i < red.pixels.size(); i += 4) red.pixels[i] = 200, red.pixels[i + 1] = 40, red.pixels[i + 2] = 10;
+  const HalftonePlan plan = buildHalftonePlan(buildHalftoneSource(red.view(), {}), s, 4);
+  ASSERT_GT(plan.dotCount, 0);
+  EXPECT_EQ(plan.dots.rgb[0], 200);
+  EXPECT_EQ(plan.dots.rgb[1], 40);
+  EXPECT_EQ(plan.dots.rgb[2], 10);
+  s.saturation = 2;
+  const HalftonePlan vivid = buildHalftonePlan(buildHalftoneSource(red.view(), {}), s, 4);
+  const double y = 0.299 * 200 + 0.587 * 40 + 0.114 * 10;
+  EXPECT_EQ(vivid.dots.rgb[1], static_cast<uint8_t>(std::floor(std::max(0.0, y + (40 - y) * 2) + 0.5)));
+  EXPECT_EQ(vivid.dots.rgb[0], 255);
+}
+
+TEST(BlackScreen, ScreensOnlyTheBlack) {
+  HalftoneSettings s;
+  s.processing = Processing::black, s.widthCm = 8, s.lpi = 20, s.maxCoverage = 100;
+  Raster art = uniform(160, 80, 255);
+  for (int32_t y = 10; y < 70; ++y)
+    for (int32_t x = 0; x < 160; ++x) {
+      uint8_t* p = art.pixel(x, y);
+      if (x >= 10 && x < 70) p[0] = p[1] = p[2] = 8;                   // black
+      if (x >= 90 && x < 150) p[0] = 200, p[1] = 20, p[2] = 20;        // red
+    }
+  const HalftoneSource source = buildHalftoneSource(art.view(), {});
+  const HalftonePlan plan = buildHalftonePlan(source, s, 4, art.view());
+  ASSERT_EQ(plan.kind, PlanKind::black);
+  EXPECT_EQ(plan.stats->pixels, 160 * 80);
+  EXPECT_EQ(plan.stats->transition, 60 * 60);
+  double inked = 0;
+  for (int32_t y = 10; y < 70; ++y)
+    for (int32_t x = 0; x < 160; ++x) {
+      const uint8_t* p = plan.raster.pixel(x, y);
+      if (x >= 10 && x < 70) inked += p[3] / 255.0;
+      else ASSERT_EQ(p[3], 255) << x << "," << y;  // colours and white untouched
+    }
+  EXPECT_NEAR(inked / 3600, 0.65, 0.06);  // the dots cover j = 0.65 of a fully black cell
+  EXPECT_EQ(planDiagnostic(plan)->pixel(20, 20)[0], 250);
+
+  s.blackTolerance = 0;  // no membership at all: the art comes back unchanged
+  EXPECT_EQ(buildHalftonePlan(source, s, 4, art.view()).raster, art);
+}
+
+TEST(HalftonePlan, LeavesTheLayerModesToTheirOwnBuilder) {
+  HalftoneSettings s;  // "selective"
+  const Raster grey = uniform(8, 8, 100);
+  EXPECT_THROW((void)buildHalftonePlan(buildHalftoneSource(grey.view(), {}), s, 25), UserError);
+}
+
+// Painted print rasters and SVG text are the same bytes in the native and the wasm builds.
+TEST(HalftoneGolden, PlansPaintTheSameBitsOnEveryBuild) {
+  const Raster picture = testing::testPicture(96, 64);
+  const HalftoneSource source = buildHalftoneSource(picture.view(), {});
+  struct Case {
+    Processing mode;
+    DotShape shape;
+    double angle;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {Processing::mono, DotShape::circle, 45, 0x9b75e73445269913},
+      {Processing::color, DotShape::diamond, 22.5, 0x137018910e2d9579},
+      {Processing::mono, DotShape::line, 15, 0xffae2b3c424844cb},
+      {Processing::black, DotShape::circle, 45, 0xe35561a7d463d3b9},
+  };
+  for (const Case& c : cases) {
+    HalftoneSettings s;
+    s.processing = c.mode, s.shape = c.shape, s.angleDeg = c.angle, s.widthCm = 3, s.contrast = 0.3, s.gamma = 1.3;
+    s.blackTolerance = 60;
+    const HalftonePlan plan = buildHalftonePlan(source, s, 2);
+    const Raster r = renderForPrint(plan, exportSize(3, 2, 300));
+    uint64_t h = testing::fnv1a(r.pixels.data(), r.pixels.size());
+    if (plan.kind == PlanKind::dots) {
+      const std::string svg = planToSvg(plan).svg;
+      h = testing::fnv1a(reinterpret_cast<const uint8_t*>(svg.data()), svg.size(), h);
+    }
+    EXPECT_EQ(h, c.hash) << processingName(c.mode) << " " << shapeName(c.shape) << std::hex << " 0x" << h;
+  }
+}
+
+}  // namespace
+}  // namespace kp
