@@ -14,12 +14,13 @@
 namespace kp {
 
 void validateCheck(RasterView image, const CheckParams& params) {
-  const bool sizeOk = image.width >= 1 && image.height >= 1 && image.width <= kMaxThinSide &&
-                      image.height <= kMaxThinSide && image.strideBytes >= int64_t{image.width} * 4 &&
+  const bool sizeOk = image.width >= 1 && image.height >= 1 && image.strideBytes >= int64_t{image.width} * 4 &&
                       static_cast<int64_t>(image.bytes.size()) >=
                           checkedMul(image.strideBytes, image.height - 1) + int64_t{image.width} * 4 &&
                       params.nativeW >= 1 && params.nativeH >= 1;
   if (!sizeOk) throw UserError("Não foi possível ler a imagem.");
+  if (image.width > kMaxThinSide || image.height > kMaxThinSide)
+    throw UserError("Imagem grande demais para o KolmiCheck: no máximo 16000 px de lado.");
   const bool inRange = params.widthCm > 0 && params.widthCm <= 1000 && params.minDetailMm > 0 && params.minDetailMm <= 5;
   if (!inRange)  // also refuses NaN
     throw UserError("Informe uma largura de impressão entre 0,1 e 1000 cm e um menor detalhe entre 0,01 e 5 mm.");

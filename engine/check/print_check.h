@@ -12,8 +12,8 @@
 
 namespace kp {
 
-// Throws UserError: "Não foi possível ler a imagem." for an empty or oversized raster or a bad
-// native size, and the form's range message for a width outside (0, 1000] cm or a minimum detail
+// Throws UserError: "Não foi possível ler a imagem." for an empty raster, a short buffer or a bad
+// native size, a size message beyond 16000 px on a side, and the form's range message for a width outside (0, 1000] cm or a minimum detail
 // outside (0, 5] mm.
 void validateCheck(RasterView image, const CheckParams& params);
 

@@ -1,0 +1,19 @@
+// Messages of the print-check worker. One worker per analysis: it answers one request and is
+// terminated by the client.
+import type { CheckReport } from '../check/check_report'
+
+export type CheckWorkerRequest = {
+  type: 'check'
+  id: number
+  data: ArrayBuffer // RGBA, transferred
+  w: number
+  h: number
+  nativeW: number
+  nativeH: number
+  widthCm: number
+  minDetailMm: number
+}
+
+export type CheckWorkerReply =
+  | { type: 'report'; id: number; report: CheckReport }
+  | { type: 'error'; id: number; error: string }
