@@ -21,21 +21,22 @@ const TYPES = {
   '.json': 'application/json',
 }
 
-async function resolve(path) {
+async function resolve(root, path) {
   const clean = normalize(decodeURIComponent(path)).replace(/^(\.\.[/\\])+/, '').replace(/^\/+/, '')
   for (const candidate of [clean, `${clean}.html`, join(clean, 'index.html'), 'index.html']) {
-    const full = join(ROOT, candidate)
-    if (!full.startsWith(ROOT)) continue
+    const full = join(root, candidate)
+    if (!full.startsWith(root)) continue
     try {
       if ((await stat(full)).isFile()) return full
     } catch {}
   }
-  return join(ROOT, 'index.html')
+  return join(root, 'index.html')
 }
 
-export function startServer() {
+/** Serves `root` (the built studio by default). */
+export function startServer(root = ROOT) {
   const server = createServer(async (req, res) => {
-    const file = await resolve(new URL(req.url, 'http://x').pathname)
+    const file = await resolve(root, new URL(req.url, 'http://x').pathname)
     const type = TYPES[extname(file)] ?? 'application/octet-stream'
     const headers = { 'Content-Type': type, 'Cache-Control': 'no-store' }
     if (type.startsWith('text/html')) headers['Content-Security-Policy'] = CSP

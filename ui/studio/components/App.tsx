@@ -1,6 +1,6 @@
 import { useEffect } from 'preact/hooks'
 import { setDirty } from '../../platform/host'
-import { dirty, state } from '../store'
+import { dirty, isLoading, state } from '../store'
 import { TOOLS } from '../tools/registry'
 import { currentTool, mountedTools, panelOpen, versionPanelOpen, watchFullScreen } from '../workspace/shell'
 import { ActionBar } from './ActionBar'
@@ -26,7 +26,7 @@ export function App() {
   const tool = currentTool.value
   const ownsArea = !!tool.Workspace
   return (
-    <div class="studio" data-tool={state.value.stage}>
+    <div class="studio" data-tool={state.value.stage} aria-busy={isLoading.value ? 'true' : 'false'}>
       <Header />
       {versionPanelOpen.value && <VersionPanel />}
       <div class="studio-body">

@@ -1,0 +1,23 @@
+// Test pages built from the studio's own modules: the whole studio with a handle on its store (to
+// drive model-level edits that no panel offers yet) and the zoom viewer on its own.
+import { fileURLToPath } from 'node:url'
+import { defineConfig } from 'vite'
+
+const here = (p: string) => fileURLToPath(new URL(p, import.meta.url))
+
+export default defineConfig({
+  root: here('.'),
+  base: './',
+  publicDir: false,
+  resolve: { alias: { '@engine-build': here('../../../build/wasm/engine') } },
+  esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
+  build: {
+    outDir: here('../../../build/ui-harness'),
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+    rollupOptions: { input: { index: here('index.html'), viewer: here('viewer.html') } },
+  },
+  worker: { format: 'es' },
+  logLevel: 'warn',
+})
