@@ -117,6 +117,7 @@ PngWriter::PngWriter(const PngParams& params, ByteSink sink) {
 PngWriter::~PngWriter() = default;
 
 int64_t PngWriter::rowsWritten() const { return state_->rowsDone; }
+const PngParams& PngWriter::params() const { return state_->params; }
 
 void PngWriter::pushRows(const PixelRows& band) {
   State& s = *state_;

@@ -57,6 +57,7 @@ class PngWriter {
   // Requires every row pushed; writes the last IDAT and IEND and checks the header.
   void finish();
   [[nodiscard]] int64_t rowsWritten() const;
+  [[nodiscard]] const PngParams& params() const;
 
  private:
   struct State;
