@@ -2,7 +2,7 @@
 // computeds and call the named actions; only this module assigns the signals.
 import { batch, computed, signal } from '@preact/signals'
 import type { HalftoneSettings } from '../halftone/settings'
-import type { StageId } from './document/artwork'
+import type { ArtworkState, StageId } from './document/artwork'
 import { setLiveSettings as setLiveSettingsIn, type StageOutcome } from './document/stage_edits'
 import {
   activateVersion as activateVersionIn,
@@ -176,4 +176,15 @@ export async function loadSample(id: SampleId): Promise<void> {
     studio.value = imageLoaded(studio.value, image)
     errorLine.value = ''
   })
+}
+
+/** Opens a saved project's file as the active tab's artwork and applies its committed state. */
+export async function openWithState(file: File, saved: ArtworkState): Promise<boolean> {
+  if (!(await openImage(file))) return false
+  const s = studio.value
+  const tab = s.tabs.find((t) => t.id === s.activeTab)
+  if (!tab) return false
+  studio.value = restoreTab(s, { ...tab, state: saved, extra: null })
+  notify('Projeto aberto.')
+  return true
 }

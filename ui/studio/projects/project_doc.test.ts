@@ -1,0 +1,68 @@
+import { describe, expect, it } from 'vitest'
+import { defaultHalftoneSettings } from '../../halftone/settings'
+import { EMPTY_RECIPE } from '../document/artwork'
+import { idsToPrune, newProjectId, projectName, readProjectDoc, sortEntries, type ProjectEntry } from './project_doc'
+
+const goodState = {
+  cfg: { ...defaultHalftoneSettings, widthCm: 30 },
+  cut: { recipe: { ops: [{ k: 'cor' }], strokes: [], refine: {} }, applied: true },
+  frame: { x: 0.1, y: 0.2, w: 0.5, h: 0.5 },
+  ht: { applied: true, cfg: { ...defaultHalftoneSettings, lpi: 40 } },
+}
+
+describe('stored project documents', () => {
+  it('keeps a good document and interns its recipe by content', () => {
+    const a = readProjectDoc({ v: 1, name: '  logo  ', savedAt: 5, state: goodState })!
+    const b = readProjectDoc(JSON.parse(JSON.stringify({ v: 1, name: 'x', savedAt: 6, state: goodState })))!
+    expect(a.name).toBe('logo')
+    expect(a.state.cfg.widthCm).toBe(30)
+    expect(a.state.frame).toEqual({ x: 0.1, y: 0.2, w: 0.5, h: 0.5 })
+    expect(a.state.cut.applied).toBe(true)
+    expect(a.state.cut.recipe).toBe(b.state.cut.recipe) // same content, same instance after a reload
+  })
+
+  it.each([
+    [{ v: 2, state: {} }, null],
+    [{ v: 1 }, null],
+    [{ v: 1, state: 'x' }, null],
+  ])('refuses unusable documents %#', (doc, want) => expect(readProjectDoc(doc)).toBe(want))
+
+  it('repairs every field it can', () => {
+    const d = readProjectDoc({
+      v: 1,
+      name: '',
+      savedAt: Number.NaN,
+      state: {
+        cfg: { widthCm: 5000, lpi: 1e9, dpi: 'x', unknown: 1 },
+        cut: { recipe: { ops: 'no' }, applied: 'true' },
+        frame: { x: 0.6, y: 0, w: 0.5, h: 0.5 },
+        ht: { applied: 1, cfg: null },
+      },
+    })!
+    expect(d.name).toBe('Projeto sem nome')
+    expect(d.savedAt).toBe(0)
+    expect(d.state.cfg.widthCm).toBeGreaterThan(0)
+    expect(d.state.cfg.widthCm).toBeLessThanOrEqual(1000)
+    expect(d.state.cfg.lpi).toBeLessThan(1e9)
+    expect(d.state.cfg.dpi).toBe(defaultHalftoneSettings.dpi)
+    expect('unknown' in d.state.cfg).toBe(false)
+    expect(d.state.cut).toEqual({ recipe: EMPTY_RECIPE, applied: false })
+    expect(d.state.frame).toBeNull()
+    expect(d.state.ht.applied).toBe(false)
+  })
+})
+
+describe('names, ids and the list', () => {
+  it('names projects with the Brazilian date', () => {
+    expect(projectName('logo.png', new Date(2026, 11, 14, 10, 31))).toBe('logo · 14/12/2026 10:31')
+    expect(projectName('   ', new Date(2026, 0, 2, 3, 4))).toBe('Projeto · 02/01/2026 03:04')
+    expect(newProjectId(36 ** 3, () => 0.5)).toBe('p-1000-iiii')
+  })
+
+  it('lists the draft first, newest first, and prunes beyond the twelve newest', () => {
+    const entries: ProjectEntry[] = Array.from({ length: 13 }, (_, i) => ({ id: `p${i}`, name: '', savedAt: i, auto: false }))
+    entries.push({ id: 'autosave', name: '', savedAt: -1, auto: true })
+    expect(sortEntries(entries).map((e) => e.id).slice(0, 3)).toEqual(['autosave', 'p12', 'p11'])
+    expect(idsToPrune(entries)).toEqual(['p0'])
+  })
+})

@@ -1,0 +1,108 @@
+// Saved projects on the interface thread: the list shown in the empty viewer, saving (Ctrl+S), the
+// automatic draft 4 s after the last committed change, opening and deleting. One owner: this module.
+import { computed, effect, signal } from '@preact/signals'
+import { committedState } from '../document/studio'
+import { notify, openWithState, showError, state } from '../store'
+import { deleteProject, listProjects, pruneProjects, putProject, readProject } from './project_db'
+import { AUTOSAVE_ID, draftName, MAX_PROJECT_FILE_BYTES, newProjectId, projectName, type ProjectEntry } from './project_doc'
+
+export const SAVE_FAILED = 'Não foi possível salvar o projeto neste navegador (espaço, modo privado ou arquivo grande).'
+export const OPEN_FAILED = 'Não foi possível abrir este projeto. Ele pode estar corrompido; exclua-o e tente de novo.'
+export const AUTOSAVE_DELAY_MS = 4000
+
+const entries = signal<readonly ProjectEntry[]>([])
+const skipped = signal(0)
+export const projectList = computed(() => entries.value)
+/** Stored records that could not be read (shown as one line under the list). */
+export const unreadableProjects = computed(() => skipped.value)
+
+let restoring = false
+
+export async function refreshProjects(): Promise<void> {
+  const r = await listProjects()
+  entries.value = r.entries
+  skipped.value = r.skipped
+}
+
+async function store(id: string, name: string): Promise<boolean> {
+  const s = state.peek() // an action: no subscription wanted
+  const file = s.image?.file
+  if (!file || file.size > MAX_PROJECT_FILE_BYTES) return false
+  try {
+    await putProject({ id, doc: { v: 1, name, savedAt: Date.now(), state: committedState(s) }, file, fileName: file.name })
+    return true
+  } catch {
+    return false
+  }
+}
+
+export async function saveProject(): Promise<boolean> {
+  const img = state.peek().image
+  if (!img?.file) {
+    notify('Só dá para salvar um projeto de uma imagem enviada do seu computador (não do exemplo).')
+    return false
+  }
+  if (!(await store(newProjectId(), projectName(img.name, new Date())))) {
+    notify(SAVE_FAILED)
+    return false
+  }
+  await pruneProjects().catch(() => {})
+  await refreshProjects()
+  notify('Projeto salvo neste navegador (não vai para a nuvem).')
+  return true
+}
+
+export async function openProject(id: string): Promise<boolean> {
+  let record = null
+  try {
+    record = await readProject(id)
+  } catch {}
+  if (!record) {
+    showError(OPEN_FAILED)
+    return false
+  }
+  const file = new File([record.file], record.fileName, { type: record.file.type })
+  restoring = true
+  try {
+    return await openWithState(file, record.doc.state)
+  } finally {
+    restoring = false
+  }
+}
+
+export async function removeProject(id: string): Promise<void> {
+  await deleteProject(id).catch(() => {})
+  await refreshProjects()
+}
+
+/** What the automatic draft follows: the image, its committed edits and the print width. The
+ *  recipe is compared by identity, so it stands beside the text of the rest. */
+const draftInputs = computed(() => {
+  const s = state.value
+  if (!s.image?.file) return null
+  const c = s.committed
+  return { recipe: c.cut.recipe, text: JSON.stringify([s.image.key, c.cut.applied, c.frame, c.ht.applied, c.ht.cfg, s.cfg.widthCm]) }
+})
+
+/** Starts the projects list and the automatic draft; returns the dispose. */
+export function startProjects(): () => void {
+  void refreshProjects()
+  let timer: ReturnType<typeof setTimeout> | undefined
+  let last: { recipe: unknown; text: string } | null = null
+  const stop = effect(() => {
+    const now = draftInputs.value
+    const changed = now !== null && (last === null || now.recipe !== last.recipe || now.text !== last.text)
+    last = now
+    if (!changed) return
+    clearTimeout(timer)
+    timer = setTimeout(async () => {
+      const img = state.peek().image // a timer callback: no subscription wanted
+      if (restoring || !img?.file) return
+      if (await store(AUTOSAVE_ID, draftName(img.name))) await refreshProjects()
+    }, AUTOSAVE_DELAY_MS)
+  })
+  return () => {
+    clearTimeout(timer)
+    stop()
+  }
+}
