@@ -13,7 +13,9 @@ using Bytes = std::vector<uint8_t>;
 using kp::ImageFormat;
 using kp::ImageHeader;
 
-void put(Bytes& b, std::initializer_list<int> v) { b.insert(b.end(), v.begin(), v.end()); }
+void put(Bytes& b, std::initializer_list<int> v) {
+  for (const int x : v) b.push_back(static_cast<uint8_t>(x));
+}
 void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 void putBe16(Bytes& b, uint32_t v) { put(b, {int(v >> 8 & 255), int(v & 255)}); }
 void putBe32(Bytes& b, uint32_t v) { putBe16(b, v >> 16), putBe16(b, v & 0xffff); }
