@@ -42,6 +42,20 @@ uint64_t filterPaeth(const uint8_t* x, const uint8_t* up, int64_t n, int32_t bpp
   return sum;
 }
 
+// Eight bytes at a time: the wasm C library compares memory one byte at a time.
+bool sameBytes(const uint8_t* a, const uint8_t* b, int64_t n) {
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 RowFilter::RowFilter(int64_t rowBytes, int32_t bytesPerPixel) : rowBytes_(rowBytes), bpp_(bytesPerPixel) {
@@ -57,7 +71,7 @@ RowFilter::RowFilter(int64_t rowBytes, int32_t bytesPerPixel) : rowBytes_(rowByt
 std::span<const uint8_t> RowFilter::filter(std::span<const uint8_t> row, std::span<const uint8_t> above) {
   const uint8_t* x = row.data();
   const uint8_t* up = above.data();
-  if (std::memcmp(x, up, static_cast<size_t>(rowBytes_)) == 0) return zeroUp_;
+  if (sameBytes(x, up, rowBytes_)) return zeroUp_;
   uint64_t costs[3] = {filterSub(x, rowBytes_, bpp_, out_[0].data() + 1), filterUp(x, up, rowBytes_, out_[1].data() + 1),
                        UINT64_MAX};
   // Paeth, the dearest, pays only on busy rows (photographs, gradients); on flat art Sub or Up
