@@ -30,6 +30,7 @@ export type Studio = Readonly<{
   cfg: HalftoneSettings // live settings (print size, dpi and shirt colour included)
   committed: Committed
   cropInForce: CropFrame | null
+  cropDraft: CropFrame | null // the crop editor's frame; null while the editor is closed
   versions: VersionList | null
   tabs: readonly ArtworkTab[]
   activeTab: number | null
@@ -45,6 +46,7 @@ export function emptyStudio(): Studio {
     cfg,
     committed: { cut: NO_CUT, frame: null, ht: { applied: false, cfg } },
     cropInForce: null,
+    cropDraft: null,
     versions: null,
     tabs: [],
     activeTab: null,
@@ -83,6 +85,7 @@ export function imageLoaded(s: Studio, image: WorkImage): Studio {
     image,
     committed: { cut: NO_CUT, frame: null, ht: activeVersion(versions).ht },
     cropInForce: null,
+    cropDraft: null,
     versions,
     tabs,
     activeTab,
@@ -107,6 +110,7 @@ export function activateVersion(s: Studio, id: number): Studio {
     versions: { ...s.versions, active: id },
     committed: { cut: v.cut, frame: v.frame, ht: v.ht },
     cropInForce: v.frame,
+    cropDraft: null,
     cfg: { ...v.ht.cfg, shirtColor: s.cfg.shirtColor, dpi: s.cfg.dpi },
   }
 }
@@ -135,7 +139,7 @@ export function snapshotActive(s: Studio, toolPending = false): Studio {
     cfg: s.cfg,
     stage: s.stage,
     versions: { list: s.versions.list, active: s.versions.active },
-    crop: { applied: s.cropInForce, draft: null },
+    crop: { applied: s.cropInForce, draft: s.cropDraft },
   }
   const tabs = s.tabs.map((t) =>
     t.id === s.activeTab ? { ...t, name: s.image!.name, state: committedState(s), extra, dirty: activeIsDirty(s, toolPending) } : t,
@@ -152,7 +156,7 @@ export function restoreTab(s: Studio, tab: ArtworkTab): Studio {
   if (tab.extra) {
     const e = tab.extra
     if (e.versions) next = { ...next, versions: { workKey: s.image.key, list: e.versions.list, active: e.versions.active } }
-    next = { ...next, cfg: e.cfg, cropInForce: e.crop.applied, stage: e.stage }
+    next = { ...next, cfg: e.cfg, cropInForce: e.crop.applied, cropDraft: e.crop.draft, stage: e.stage }
     return next
   }
   return commitVersion(next, { cut: st.cut, frame: st.frame, ht: st.ht })
@@ -179,7 +183,7 @@ export function withoutTab(s: Studio, id: number): Studio {
 }
 
 export function removeImage(s: Studio): Studio {
-  return { ...s, image: null, committed: { ...s.committed, cut: NO_CUT, frame: null }, cropInForce: null, versions: null, tabs: [], activeTab: null }
+  return { ...s, image: null, committed: { ...s.committed, cut: NO_CUT, frame: null }, cropInForce: null, cropDraft: null, versions: null, tabs: [], activeTab: null }
 }
 
 export type StageStatus = 'done' | 'idle'
