@@ -1,10 +1,9 @@
 // kpmodels://models/<name>: the four AI models, streamed from disk. The file is opened and checked
 // on the main thread (open with O_NONBLOCK so a FIFO cannot hang it, then fstat: only a regular file
-// within kMaxModelBytes is served) and its bytes are read by GIO's worker threads as WebKit pulls
-// them, so a 179 MB model never sits in memory nor freezes the window. Every answer carries the same
+// within kMaxModelBytes is served) and its bytes are read 1 MiB at a time off the main thread as
+// WebKit pulls them (model_stream.h), so a 179 MB model never sits in memory nor freezes the window. Every answer carries the same
 // four headers; every failure is a 404 with an empty body.
 #include <fcntl.h>
-#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "host/host_state.h"
 #include "host/model_files.h"
+#include "host/model_stream.h"
 
 namespace kp {
 namespace {
@@ -56,7 +56,7 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
                                     [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_IS_DIR) != 0; });
     if (folder) fd = openModel(*folder + "/" + std::string(*name), size);
   }
-  GInputStream* stream = fd >= 0 ? g_unix_input_stream_new(fd, TRUE) : g_memory_input_stream_new();
+  GInputStream* stream = fd >= 0 ? newModelStream(fd) : g_memory_input_stream_new();
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(fd >= 0 ? size : 0));
   const int status = fd >= 0 ? 200 : 404;
   webkit_uri_scheme_response_set_status(response, status, fd >= 0 ? "OK" : "Not Found");
