@@ -69,6 +69,11 @@ export function commitStage(op: (s: Studio) => StageOutcome): StageOutcome {
   return outcome
 }
 
+/** A tool's own change of its live edits, without a notice (the crop editor's draft, for example). */
+export function updateStudio(op: (s: Studio) => Studio): void {
+  studio.value = op(studio.value)
+}
+
 /** The live halftone settings (print size, dpi and shirt colour included), as a control sets them. */
 export function setLiveSettings(cfg: HalftoneSettings): void {
   studio.value = setLiveSettingsIn(studio.value, cfg)

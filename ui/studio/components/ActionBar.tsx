@@ -24,7 +24,8 @@ export function ActionBar() {
     )
   }
   const preview = !!edits?.applicableWithoutPending?.(s)
-  const status = notice || actionStatus.value || (edits && (pending || preview) ? (edits.pendingText?.(s) ?? PENDING_TEXT) : '')
+  const own = tool.ownActions
+  const status = notice || actionStatus.value || (own ? own.status(s) : edits && (pending || preview) ? (edits.pendingText?.(s) ?? PENDING_TEXT) : '')
   const canApply = !!edits && (pending || preview)
   const applyTip = !edits ? '' : canApply ? edits.applyTip(s) : edits.applied(s) ? 'Já aplicado: mude os ajustes para aplicar de novo' : 'Nada a aplicar ainda'
   const entries = tool.handsOff ? useResultEntries(tool.id, hasVector.value) : []
@@ -35,13 +36,14 @@ export function ActionBar() {
       </span>
       <Stats class="stats-wide" />
       <div class="action-buttons">
-        {entries.length > 0 && <UseResultMenu entries={entries} />}
-        {edits && pending && (
+        {entries.length > 0 && (!own || own.handOff(s)) && <UseResultMenu entries={entries} />}
+        {own && <own.Buttons />}
+        {edits && !own && pending && (
           <button title="Volta ao que estava aplicado ao trabalho" onClick={discardOpenTool}>
             Descartar
           </button>
         )}
-        {edits && (
+        {edits && !own && (
           <button class="primary" title={applyTip} disabled={!canApply} onClick={applyOpenTool}>
             {edits.applyLabel(s)}
           </button>

@@ -10,6 +10,7 @@ import { Header } from './Header'
 import { openFromChooser } from './MenuBar'
 import { watchGlobalKeys } from '../workspace/global_keys'
 import { watchThumbnails } from '../workspace/thumbnails'
+import { watchCropEditor } from '../crop/crop_actions'
 import { Stage } from './Stage'
 import { StatusBar } from './StatusBar'
 import { StatusStrip } from './StatusStrip'
@@ -23,6 +24,7 @@ export function App() {
   useEffect(() => watchFullScreen(), [])
   useEffect(() => watchThumbnails(), [])
   useEffect(() => watchGlobalKeys(openFromChooser), [])
+  useEffect(() => watchCropEditor(), [])
   const tool = currentTool.value
   const ownsArea = !!tool.Workspace
   return (

@@ -4,7 +4,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import type { ViewerApi } from '../viewer/ZoomViewer'
 import type { WorkImage } from '../document/artwork'
-import { croppedNativeSize, frameKey, frameToPixels, type CropFrame } from '../document/crop_frame'
+import { croppedNativeSize, frameKey, frameToPixels, normalizeFrame, type CropFrame } from '../document/crop_frame'
+import { CropOverlay } from '../crop/CropOverlay'
+import { paintCropShade } from '../crop/crop_shade'
 import { state } from '../store'
 import { levelBitmaps, levelFor, type LevelBitmap } from '../viewer/image_bitmaps'
 import { reportZoomPercent, setVisibleViewer } from '../viewer/readout'
@@ -75,7 +77,10 @@ function useLevels(img: WorkImage): LevelBitmap[] | null {
 export function ImageView(props: { active: boolean; compare?: boolean }) {
   const s = state.value
   const img = s.image!
-  const frame = s.cropInForce
+  // The image viewer shows the whole image with the crop marked on it; the comparison shows the region.
+  const frame = props.compare ? s.cropInForce : null
+  const editing = !props.compare && props.active ? s.cropDraft : null
+  const marked = props.compare ? null : (editing ?? normalizeFrame(s.cropInForce))
   const widthCm = s.cfg.widthCm
   const aspect = frame ? (frame.h / frame.w) * img.aspect : img.aspect
   const imageH = widthCm * aspect
@@ -88,7 +93,11 @@ export function ImageView(props: { active: boolean; compare?: boolean }) {
   const draw = useCallback(
     (ctx: CanvasRenderingContext2D, info: DrawInfo) => {
       if (!levels) return
-      if (!props.compare) return drawRaster(ctx, info, levels, frame, 0, top, widthCm, imageH)
+      if (!props.compare) {
+        drawRaster(ctx, info, levels, frame, 0, top, widthCm, imageH)
+        if (marked) paintCropShade(ctx, { x: 0, y: top, w: widthCm, h: imageH }, marked, !!editing, info.scale)
+        return
+      }
       // "Antes" is the working raster, "Depois" the current image; each is clipped to its side.
       for (const [x0, x1] of [[0, split * widthCm], [split * widthCm, widthCm]]) {
         ctx.save()
@@ -99,14 +108,19 @@ export function ImageView(props: { active: boolean; compare?: boolean }) {
         ctx.restore()
       }
     },
-    [levels, frame, top, widthCm, imageH, props.compare, split],
+    [levels, frame, marked, editing, top, widthCm, imageH, props.compare, split],
   )
+  const [viewer, setViewer] = useState<ViewerState | null>(null) // followed only while the crop editor is open
   const onViewChange = useCallback(
     (v: ViewerState) => {
       if (props.active) reportZoomPercent(zoomPercent(v.scale, widthCm, native.w))
+      if (editing) setViewer(v)
     },
-    [props.active, widthCm, native.w],
+    [props.active, widthCm, native.w, !!editing],
   )
+  useEffect(() => {
+    if (!editing) setViewer(null) // the next editing session starts from the viewer's state of then
+  }, [!!editing])
   const api = useRef<ViewerApi | null>(null)
   useEffect(() => {
     if (!props.active) return
@@ -118,22 +132,26 @@ export function ImageView(props: { active: boolean; compare?: boolean }) {
       reportZoomPercent(null)
     }
   }, [props.active])
-  const contentKey = `${img.key}|${frameKey(frame)}|${levels ? 1 : 0}|${props.compare ? split : ''}`
+  const contentKey = `${img.key}|${frameKey(frame)}|${levels ? 1 : 0}|${props.compare ? split : ''}|${marked ? [marked.x, marked.y, marked.w, marked.h].join() : ''}|${editing ? 1 : 0}`
+  const overlayState = editing ? (viewer ?? api.current?.getState() ?? null) : null
   return (
-    <ZoomViewer
-      world={world}
-      draw={draw}
-      contentKey={contentKey}
-      maxScale={(img.canvas.width / widthCm) * 8}
-      looseBounds
-      active={props.active}
-      description={img.name}
-      scaleBar
-      minimap={{ cacheKey: `${img.key}|${frameKey(frame)}|${levels ? 1 : 0}` }}
-      compare={props.compare ? { split, onSplit: setSplit, labels: ['Antes', 'Depois'] } : undefined}
-      onViewChange={onViewChange}
-      apiRef={(a) => (api.current = a)}
-      resetKey={String(img.key)}
-    />
+    <>
+      <ZoomViewer
+        world={world}
+        draw={draw}
+        contentKey={contentKey}
+        maxScale={(img.canvas.width / widthCm) * 8}
+        looseBounds
+        active={props.active}
+        description={img.name}
+        scaleBar
+        minimap={{ cacheKey: `${img.key}|${frameKey(frame)}|${levels ? 1 : 0}` }}
+        compare={props.compare ? { split, onSplit: setSplit, labels: ['Antes', 'Depois'] } : undefined}
+        onViewChange={onViewChange}
+        apiRef={(a) => (api.current = a)}
+        resetKey={String(img.key)}
+      />
+      {editing && overlayState && <CropOverlay viewer={overlayState} image={{ x: 0, y: top, w: widthCm, h: imageH }} draft={editing} />}
+    </>
   )
 }

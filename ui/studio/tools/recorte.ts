@@ -1,3 +1,5 @@
+import { cropEditorStatus, CropButtons, CropPanel } from '../crop/CropPanel'
+import { applyCrop, cropPending, discardCrop } from '../document/crop_edits'
 import type { ToolDef } from './tool'
 
 export const recorteTool: ToolDef = {
@@ -11,4 +13,18 @@ export const recorteTool: ToolDef = {
   naturalView: 'image',
   shortcutOpensChooser: true,
   handsOff: true,
+  Panel: CropPanel,
+  edits: {
+    pending: cropPending,
+    apply: applyCrop,
+    discard: discardCrop,
+    applied: (s) => !!s.committed.frame,
+    applyLabel: () => '✓ Aplicar recorte',
+    applyTip: () => 'Aplica o recorte ao trabalho',
+  },
+  ownActions: {
+    status: (s) => (s.cropDraft ? cropEditorStatus(s) : cropPending(s) ? 'Há ajustes não aplicados nesta ferramenta.' : ''),
+    Buttons: CropButtons,
+    handOff: (s) => !s.cropDraft,
+  },
 }

@@ -49,4 +49,14 @@ export type ToolDef = Readonly<{
   loadPanel?: () => Promise<ComponentType>
   loadingText?: string
   edits?: ToolEdits
+  /** A tool that shows its own buttons in the action bar instead of "Descartar" and the apply button. */
+  ownActions?: OwnActions
+}>
+
+export type OwnActions = Readonly<{
+  /** The action bar's status when no notice stands. */
+  status: (s: Studio) => string
+  Buttons: ComponentType
+  /** "Usar resultado em…" is offered beside the buttons. */
+  handOff: (s: Studio) => boolean
 }>
