@@ -44,9 +44,14 @@ export function Minimap(props: MinimapProps) {
   useEffect(() => {
     const c = ref.current
     if (!c) return
-    c.width = Math.round(w * ratio)
-    c.height = Math.round(h * ratio)
+    const cw = Math.round(w * ratio)
+    const ch = Math.round(h * ratio)
+    if (c.width !== cw || c.height !== ch) {
+      c.width = cw // resizing reallocates the canvas: only when the size changes
+      c.height = ch
+    }
     const ctx = c.getContext('2d')!
+    ctx.setTransform(1, 0, 0, 1, 0, 0)
     ctx.drawImage(picture(props, w, h, ratio), 0, 0)
     const frame: ViewFrame = { world: props.world, viewport: props.state.viewport, fit: props.state.fit, maxZoom: props.state.maxZoom, loose: true }
     const r = visibleRect(props.state.view, frame)
