@@ -1,7 +1,7 @@
 // The image worker's client: decode and analyse off the interface thread, or in the page when
 // workers are unavailable, switched off, or failed (the same engine code runs either way).
-import type { DecodedImage, ImageReply, ImageRequest } from '../workers/image_protocol'
-import { analyzeRaster, decodeFile, reduceRaster, type ImageAnalysis } from './image_engine'
+import type { DecodedImage, ImageReply, ImageRequest, RegionImage, RegionRect } from '../workers/image_protocol'
+import { analyzeRaster, decodeFile, decodeRegion, reduceRaster, type ImageAnalysis } from './image_engine'
 import { loadEngine } from './module'
 import { WorkerClient, workersEnabled } from './worker_client'
 
@@ -24,6 +24,14 @@ export function decodeImage(file: Blob, side: number): Promise<DecodedImage> {
   return viaWorkerOrPage(
     async () => (await client.request({ type: 'decode', file, side }, 'decoded')).image,
     async () => decodeFile(await loadEngine(), file, side),
+  )
+}
+
+/** Re-reads a region of the original file at up to `side` px (the current image of a crop). */
+export function readRegion(file: Blob, rect: RegionRect, side: number): Promise<RegionImage> {
+  return viaWorkerOrPage(
+    async () => (await client.request({ type: 'region', file, rect, side }, 'region')).image,
+    () => decodeRegion(file, rect, side),
   )
 }
 

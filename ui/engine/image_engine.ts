@@ -1,7 +1,7 @@
 // The image worker's work, runnable in the worker or (as the fallback) in the page: the browser
 // decodes the file, the engine checks its header first and reduces it to the working raster with
 // its levels, and analyses rasters.
-import type { DecodedImage } from '../workers/image_protocol'
+import type { DecodedImage, RegionImage, RegionRect } from '../workers/image_protocol'
 import { fileIsWhole } from './file_structure'
 import { callEngine, readResult, takeResultText, withBytes } from './engine'
 import type { EngineModule } from './module'
@@ -107,6 +107,34 @@ export async function decodeFile(m: EngineModule, file: Blob, side: number): Pro
   canvas.width = canvas.height = 1 // frees the backing store before the engine copy
   const reduced = reduceRaster(m, new Uint8Array(rgba.buffer, rgba.byteOffset, rgba.byteLength), width, height, side)
   return { ...reduced, native: width === pre.w && height === pre.h ? native : { w: width, h: height } }
+}
+
+/** Decodes only the pixels of `rect` (native pixels of the file as displayed, EXIF orientation
+ *  applied) and scales them so the longer side is at most `side`, never enlarging. */
+export async function decodeRegion(file: Blob, rect: RegionRect, side: number): Promise<RegionImage> {
+  const s = Math.min(1, side / Math.max(rect.width, rect.height))
+  const width = Math.max(1, Math.round(rect.width * s))
+  const height = Math.max(1, Math.round(rect.height * s))
+  let bitmap: ImageBitmap
+  try {
+    bitmap = await createImageBitmap(
+      file,
+      rect.left,
+      rect.top,
+      rect.width,
+      rect.height,
+      s === 1 ? { premultiplyAlpha: 'none', colorSpaceConversion: 'none' } : { resizeWidth: width, resizeHeight: height, resizeQuality: 'high' },
+    )
+  } catch {
+    throw new Error(OPEN_FAILED)
+  }
+  const canvas = new OffscreenCanvas(width, height)
+  const ctx = canvas.getContext('2d', { willReadFrequently: true })
+  if (!ctx) throw new Error(OPEN_FAILED)
+  ctx.drawImage(bitmap, 0, 0, width, height)
+  bitmap.close()
+  const data = ctx.getImageData(0, 0, width, height).data
+  return { width, height, data: data.buffer as ArrayBuffer }
 }
 
 type LevelTable = { width: number; height: number; levels: { w: number; h: number; offset: number; size: number }[] }

@@ -1,6 +1,6 @@
 /// <reference lib="webworker" />
 import { assertNever } from '../engine/assert_never'
-import { analyzeRaster, decodeFile, reduceRaster } from '../engine/image_engine'
+import { analyzeRaster, decodeFile, decodeRegion, reduceRaster } from '../engine/image_engine'
 import { loadEngine } from '../engine/module'
 import { levelBuffers, type ImageReply, type ImageRequest } from './image_protocol'
 
@@ -17,6 +17,10 @@ async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> 
     }
     case 'analyze':
       return [{ type: 'analyzed', id: req.id, analysis: analyzeRaster(m, new Uint8Array(req.rgba), req.width, req.height) }, []]
+    case 'region': {
+      const image = await decodeRegion(req.file, req.rect, req.side)
+      return [{ type: 'region', id: req.id, image }, [image.data]]
+    }
     default:
       return assertNever(req)
   }

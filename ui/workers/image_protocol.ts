@@ -5,14 +5,20 @@ import type { ImageAnalysis } from '../engine/image_engine'
 export type Level = { w: number; h: number; data: ArrayBuffer }
 export type DecodedImage = { native: { w: number; h: number }; width: number; height: number; levels: Level[] }
 
+/** A region of the original file, re-read at up to `side` px on its longer side. */
+export type RegionImage = { width: number; height: number; data: ArrayBuffer }
+export type RegionRect = { left: number; top: number; width: number; height: number } // native pixels
+
 export type ImageRequest =
   | { type: 'decode'; id: number; file: Blob; side: number }
   | { type: 'reduce'; id: number; rgba: ArrayBuffer; width: number; height: number; side: number }
   | { type: 'analyze'; id: number; rgba: ArrayBuffer; width: number; height: number }
+  | { type: 'region'; id: number; file: Blob; rect: RegionRect; side: number }
 
 export type ImageReply =
   | { type: 'decoded'; id: number; image: DecodedImage }
   | { type: 'analyzed'; id: number; analysis: ImageAnalysis }
+  | { type: 'region'; id: number; image: RegionImage }
   | ErrorReply
 
 export const levelBuffers = (image: DecodedImage): ArrayBuffer[] => image.levels.map((l) => l.data)

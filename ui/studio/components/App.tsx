@@ -11,6 +11,7 @@ import { openFromChooser } from './MenuBar'
 import { watchGlobalKeys } from '../workspace/global_keys'
 import { watchThumbnails } from '../workspace/thumbnails'
 import { watchCropEditor } from '../crop/crop_actions'
+import { watchCurrentImage } from '../crop/current_image'
 import { Stage } from './Stage'
 import { StatusBar } from './StatusBar'
 import { StatusStrip } from './StatusStrip'
@@ -25,6 +26,7 @@ export function App() {
   useEffect(() => watchThumbnails(), [])
   useEffect(() => watchGlobalKeys(openFromChooser), [])
   useEffect(() => watchCropEditor(), [])
+  useEffect(() => watchCurrentImage(), [])
   const tool = currentTool.value
   const ownsArea = !!tool.Workspace
   return (

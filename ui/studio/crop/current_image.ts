@@ -1,0 +1,73 @@
+// The current image every tool reads: the working raster, or, with a crop in force, the cropped
+// region re-read from the original file at up to 2048 px on its longer side. The re-read starts
+// 140 ms after the crop changes; until it arrives (or when the file cannot be re-read, or for a
+// sample without a file) the region cut out of the working raster stands in. The last re-read region
+// is kept, so returning to the same crop does not read the file again.
+import { computed, effect, signal } from '@preact/signals'
+import { readRegion } from '../../engine/image_client'
+import type { RasterImage, WorkImage } from '../document/artwork'
+import { croppedNativeSize, frameKey, frameToPixels, normalizeFrame, type CropFrame } from '../document/crop_frame'
+import { state } from '../store'
+
+export const REGION_DELAY_MS = 140
+export const REGION_SIDE = 2048
+
+export type CurrentImage = Readonly<{
+  raster: RasterImage
+  native: Readonly<{ w: number; h: number }> // native size of the image or of its cropped region
+  fromFile: boolean // the region was re-read from the original file
+}>
+
+/** The region of a raster under a frame (the frame-to-pixels rule on the raster's size). */
+export function cutRegion(r: RasterImage, f: CropFrame): RasterImage {
+  const p = frameToPixels(f, r.width, r.height)
+  const data = new Uint8ClampedArray(p.width * p.height * 4)
+  for (let y = 0; y < p.height; y++) {
+    const from = ((p.top + y) * r.width + p.left) * 4
+    data.set(r.data.subarray(from, from + p.width * 4), y * p.width * 4)
+  }
+  return { width: p.width, height: p.height, data }
+}
+
+const current = signal<CurrentImage | null>(null)
+export const currentImage = computed(() => current.value)
+
+const wholeImage = (img: WorkImage): CurrentImage => ({ raster: img.canvas, native: img.native, fromFile: false })
+
+/** Follows the image and the crop in force; returns the dispose. */
+export function watchCurrentImage(): () => void {
+  let shown = '' // load key | canonical frame of what `current` holds
+  let cached: { key: string; image: CurrentImage } | null = null
+  let timer: ReturnType<typeof setTimeout> | undefined
+  const stop = effect(() => {
+    const s = state.value
+    const img = s.image
+    const frame = normalizeFrame(s.cropInForce)
+    const key = img ? `${img.key}|${frameKey(frame)}` : ''
+    if (key === shown) return
+    shown = key
+    clearTimeout(timer)
+    if (!img) return void (current.value = null)
+    if (!frame) return void (current.value = wholeImage(img))
+    if (cached?.key === key) return void (current.value = cached.image)
+    const native = croppedNativeSize(frame, img.native)
+    current.value = { raster: cutRegion(img.canvas, frame), native, fromFile: false }
+    const file = img.file
+    if (!file) return
+    timer = setTimeout(() => {
+      readRegion(file, frameToPixels(frame, img.native.w, img.native.h), REGION_SIDE).then(
+        (r) => {
+          if (shown !== key) return // the crop or the image changed meanwhile
+          const image: CurrentImage = { raster: { width: r.width, height: r.height, data: new Uint8ClampedArray(r.data) }, native, fromFile: true }
+          cached = { key, image }
+          current.value = image
+        },
+        (e: unknown) => console.warn('recorte: o arquivo não foi relido; usando a imagem de trabalho', e),
+      )
+    }, REGION_DELAY_MS)
+  })
+  return () => {
+    stop()
+    clearTimeout(timer)
+  }
+}
