@@ -88,8 +88,8 @@ const std::vector<std::pair<const char*, Field>>& fields() {
 
 }  // namespace
 
-HalftoneSettings readHalftoneSettings(const JsonValue& stored) {
-  HalftoneSettings s;
+HalftoneSettings readHalftoneSettings(const JsonValue& stored, const HalftoneSettings& base) {
+  HalftoneSettings s = base;
   if (!stored.isObject()) return s;
   for (const auto& [name, read] : fields())
     if (const JsonValue* v = stored.find(name)) read(*v, s);

@@ -56,9 +56,9 @@ struct HalftoneSettings {
   bool operator==(const HalftoneSettings&) const = default;
 };
 
-// A stored or sent record (any JSON value) as valid settings; a value that is not an object gives
-// the defaults.
-[[nodiscard]] HalftoneSettings readHalftoneSettings(const JsonValue& stored);
+// A stored or sent record (any JSON value) as valid settings, starting from `base` (the defaults
+// unless given): each valid field replaces the base's; a value that is not an object gives `base`.
+[[nodiscard]] HalftoneSettings readHalftoneSettings(const JsonValue& stored, const HalftoneSettings& base = {});
 // Parses `json` (throws UserError "Ajustes do halftone inválidos." on malformed text) and repairs it.
 [[nodiscard]] HalftoneSettings parseHalftoneSettings(std::string_view json);
 // The record as JSON with the stored field names and values ("auto", "#rrggbb", ...).

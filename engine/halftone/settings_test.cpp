@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/error.h"
+#include "engine/halftone/presets.h"
 #include "engine/halftone/resolve.h"
 
 namespace kp {
@@ -115,6 +116,24 @@ TEST(HalftoneResolve, PlanKeyChangesOnlyWithWhatTheModeUses) {
   t = sel;
   t.fadeMm = 20;
   EXPECT_NE(planKey(t, 30).find("\"fade\":null"), std::string::npos);
+}
+
+TEST(HalftonePresets, MergeTheirValuesAndKeepTheRest) {
+  HalftoneSettings s;
+  s.widthCm = 31, s.saturation = 1.7, s.levelBlack = 220, s.levelWhite = 230;
+  const HalftoneSettings branca = *applyHalftonePreset(s, "branca");
+  EXPECT_EQ(branca.shirtColor, (Rgb8{0xf3, 0xf3, 0xf1}));
+  EXPECT_EQ(branca.levelBlack, 40);
+  EXPECT_EQ(branca.levelWhite, 200);
+  EXPECT_EQ(branca.protection, ColorProtection::normal);
+  EXPECT_EQ(branca.widthCm, 31);
+  EXPECT_EQ(branca.saturation, 1.7);
+  const HalftoneSettings mono = *applyHalftonePreset(s, "mono");
+  EXPECT_EQ(mono.processing, Processing::mono);
+  EXPECT_EQ(mono.levelBlack, 220);  // not named by "mono"
+  EXPECT_EQ(*applyHalftonePreset(HalftoneSettings{}, "dtf-seletivo"), HalftoneSettings{});
+  EXPECT_FALSE(applyHalftonePreset(s, "nenhum").has_value());
+  EXPECT_EQ(halftonePresetIds().size(), 8u);
 }
 
 }  // namespace

@@ -1,0 +1,239 @@
+// `kolmipro halftone ENTRADA [opções] -o SAIDA.png|.svg`: the studio's halftone on a file. The image
+// is reduced to the studio's working image (2048 px on the longer side), the settings are the
+// studio's record (defaults, then --ajustes, then --preset, then each option), and the print PNG
+// (streamed, with its DPI recorded) or the SVG is written by the same engine code as the studio's
+// export. A failed export deletes the partial file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/image_file.h"
+#include "engine/core/error.h"
+#include "engine/halftone/export.h"
+#include "engine/halftone/plan.h"
+#include "engine/halftone/presets.h"
+#include "engine/halftone/svg.h"
+#include "engine/imaging/reduce.h"
+
+namespace kp::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Uso: kolmipro halftone ENTRADA [opções] -o SAIDA.png|SAIDA.svg\n\n"
+    "Transforma a imagem (PNG, JPEG, WebP ou GIF) numa retícula de pontos para impressão, como o\n"
+    "Halftone do estúdio. O PNG sai transparente, no tamanho físico pedido e com a resolução gravada;\n"
+    "o SVG sai em vetor (modos mono e color).\n\n"
+    "  -o, --saida ARQUIVO   arquivo de saída: .png (impressão) ou .svg\n"
+    "  --preset NOME         dtf-seletivo, preta, branca, colorida, degrade, sombras, mono, completo\n"
+    "  --ajustes ARQUIVO     ajustes do halftone em JSON (os campos do estúdio)\n"
+    "  --modo M              mono, color ou black\n"
+    "  --largura-cm N        largura da arte em cm (padrão 25; a altura segue a proporção)\n"
+    "  --dpi N               150, 300 ou 600 (padrão 300)\n"
+    "  --lpi N               linhatura, 10 a 80 (padrão 35)\n"
+    "  --angulo N            ângulo da grade em graus, 0 a 90 (padrão 45)\n"
+    "  --forma F             circle, square, diamond ou line\n"
+    "  --tinta #rrggbb       cor dos pontos no modo mono (padrão #ffffff)\n"
+    "  --camiseta #rrggbb    cor da camiseta de referência (padrão #151517)\n"
+    "  --pontos-grandes M    auto, dark ou light\n"
+    "  --ponto-minimo-mm N   menor ponto, 0 a 0,5 mm\n"
+    "  --nitidez N           0 a 1        --contraste N  -1 a 1   --brilho N  -1 a 1\n"
+    "  --gama N              0,4 a 2,5    --saturacao N  0,5 a 2\n"
+    "  --ganho N             ganho de ponto em %, 0 a 40\n"
+    "  --cobertura-max N     tamanho máximo do ponto em %, 30 a 100\n"
+    "  --tolerancia-preto N  modo black, 0 a 100\n"
+    "  --remover-fundo       remove um fundo uniforme ligado às bordas antes\n"
+    "  --tolerancia-fundo N  tolerância dessa remoção em %, 2 a 60\n";
+
+std::string readTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UserError("Não consegui abrir " + path + ".");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Options that take a value, each mapped to the settings field it writes and how the value is
+// written into the JSON of the record (number, or string).
+struct ValueOption {
+  const char* flag;
+  const char* field;
+  bool number;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--modo", "processing", false},        {"--largura-cm", "widthCm", true},     {"--dpi", "dpi", true},
+    {"--lpi", "lpi", true},                 {"--angulo", "angleDeg", true},        {"--forma", "shape", false},
+    {"--tinta", "inkColor", false},         {"--camiseta", "shirtColor", false},   {"--pontos-grandes", "bigDotsMode", false},
+    {"--ponto-minimo-mm", "minDotMm", true}, {"--nitidez", "detail", true},        {"--contraste", "contrast", true},
+    {"--brilho", "brightness", true},       {"--gama", "gamma", true},             {"--saturacao", "saturation", true},
+    {"--ganho", "dotGain", true},           {"--cobertura-max", "maxCoverage", true},
+    {"--tolerancia-preto", "blackTolerance", true}, {"--tolerancia-fundo", "tolerance", true},
+};
+
+double parseNumber(std::string text, const std::string& option) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(v)) throw UserError("Valor inválido para " + option + ": " + text);
+  return v;
+}
+
+struct HalftoneArgs {
+  std::string input, output;
+  HalftoneSettings settings;
+};
+
+// Values are checked the way the studio reads a stored record, then checked again here: an option
+// the record would silently repair (a mode name mistyped, an lpi of 500) is an error on the command line.
+void applyOption(HalftoneSettings& s, const ValueOption& o, const std::string& value) {
+  JsonValue asked;
+  if (o.number) {
+    asked.type = JsonValue::Type::number;
+    asked.number = parseNumber(value, o.flag);
+  } else {
+    asked.type = JsonValue::Type::string;
+    const auto colour = parseHexColor(value);
+    asked.string = colour ? toHex(*colour) : value;
+  }
+  JsonValue record;
+  record.type = JsonValue::Type::object;
+  record.members.emplace_back(o.field, asked);
+  const HalftoneSettings next = readHalftoneSettings(record, s);
+  const JsonValue written = parseJson(halftoneSettingsToJson(next), "ajuste inválido");
+  const JsonValue* field = written.find(o.field);
+  const bool kept = field && (o.number ? field->number == asked.number : field->string == asked.string);
+  if (!kept) throw UserError("Valor fora do permitido para " + std::string(o.flag) + ": " + value + " (veja kolmipro halftone --help)");
+  s = next;
+}
+
+HalftoneArgs parseArgs(const std::vector<std::string>& args) {
+  HalftoneArgs a;
+  std::string preset, settingsFile;
+  std::vector<std::pair<const ValueOption*, std::string>> values;
+  bool removeBg = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto next = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UserError("Falta o valor de " + arg + ".");
+      return args[++i];
+    };
+    const ValueOption* option = nullptr;
+    for (const ValueOption& o : kValueOptions)
+      if (arg == o.flag) option = &o;
+    if (option) values.emplace_back(option, next());
+    else if (arg == "-o" || arg == "--saida") a.output = next();
+    else if (arg == "--preset") preset = next();
+    else if (arg == "--ajustes") settingsFile = next();
+    else if (arg == "--remover-fundo") removeBg = true;
+    else if (arg.starts_with("-") || !a.input.empty()) throw UserError("Argumento inesperado: " + arg + " (veja kolmipro halftone --help)");
+    else a.input = arg;
+  }
+  if (a.input.empty() || a.output.empty()) throw UserError("Informe a imagem e a saída: kolmipro halftone ENTRADA -o SAIDA.png");
+  if (!settingsFile.empty()) a.settings = parseHalftoneSettings(readTextFile(settingsFile));
+  if (!preset.empty()) {
+    const auto merged = applyHalftonePreset(a.settings, preset);
+    if (!merged) throw UserError("Preset desconhecido: " + preset + " (veja kolmipro halftone --help)");
+    a.settings = *merged;
+  }
+  for (const auto& [o, v] : values) applyOption(a.settings, *o, v);
+  if (removeBg) a.settings.removeBg = true;
+  return a;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+  std::string lower = s;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.ends_with(suffix);
+}
+
+// The studio's high-quality analysis for export: the file itself reduced to min(4096, its long
+// side, the print's long side in pixels) when that exceeds the preview's 1600, with the background
+// removal redone at that size.
+Raster exportAnalysis(const Raster& file, const HalftoneSettings& s, const ExportSize& size) {
+  const int32_t target = std::min({4096, std::max(file.width, file.height), std::max(size.widthPx, size.heightPx)});
+  if (target <= kAnalysisLongSide) return {};
+  Raster analysis = reduceToFit(file.view(), target);
+  if (s.removeBg) (void)removeBorderBackground(analysis, s.tolerance);
+  return analysis;
+}
+
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (!file_) throw UserError("Não consegui criar " + path + ".");
+  }
+  ~OutputFile() {
+    if (file_) {
+      std::fclose(file_);
+      std::remove(path_.c_str());  // not committed: a failed export leaves no file
+    }
+  }
+  ByteSink sink() {
+    return [this](std::span<const uint8_t> bytes) {
+      if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw UserError("Falha ao gravar " + path_ + ".");
+    };
+  }
+  void commit() {
+    const bool ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!ok) {
+      std::remove(path_.c_str());
+      throw UserError("Falha ao gravar " + path_ + ".");
+    }
+  }
+
+ private:
+  std::string path_;
+  std::FILE* file_;
+};
+
+int runHalftone(const std::vector<std::string>& args) {
+  const HalftoneArgs a = parseArgs(args);
+  const bool svg = endsWith(a.output, ".svg");
+  if (!svg && !endsWith(a.output, ".png")) throw UserError("A saída deve terminar em .png ou .svg.");
+  const HalftoneSettings& s = a.settings;
+  const Raster file = readImageFile(a.input);
+  const Raster working = reduceToWorkingSize(file.view());
+  const HalftoneSource source = buildHalftoneSource(working.view(), {s.removeBg, s.tolerance});
+  if (s.removeBg) {
+    if (source.background.removed) std::fprintf(stderr, "Fundo %s removido.\n", toHex(*source.background.color).c_str());
+    else std::fprintf(stderr, "%s\n", source.background.reason.c_str());
+  }
+  const double heightCm = s.widthCm * working.height / working.width;
+  const ExportSize size = exportSize(s.widthCm, heightCm, s.dpi);
+  const Raster analysis = s.processing == Processing::black ? exportAnalysis(file, s, size) : Raster{};
+  const HalftonePlan plan = buildHalftonePlan(source, s, heightCm, analysis.view());
+  OutputFile out(a.output);
+  if (svg) {
+    if (plan.kind != PlanKind::dots)
+      throw UserError("Não foi possível gerar o SVG: este modo de halftone não gera pontos: o SVG seria só uma imagem embutida. Use o PNG.");
+    if (plan.dotCount > 700000)
+      throw UserError("Há pontos demais para um SVG (mais de 700 mil). Diminua a linhatura (menos pontos) ou use o PNG.");
+    const SvgResult result = planToSvg(plan);
+    out.sink()(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(result.svg.data()), result.svg.size()));
+    out.commit();
+    std::printf("%s: %.2f × %.2f cm, %lld pontos. %s\n", a.output.c_str(), s.widthCm, heightCm,
+                static_cast<long long>(plan.dotCount), result.note.c_str());
+    return 0;
+  }
+  if (size.limited)
+    std::fprintf(stderr, "Neste tamanho o PNG não passa de %d DPI (limite de 16 Mpx): sai a %d DPI.\n", size.dpi, size.dpi);
+  try {
+    writePrintPng(plan, size, out.sink());
+  } catch (const UserError& e) {
+    throw UserError(std::string("Não foi possível gerar o PNG: ") + e.what());
+  }
+  out.commit();
+  std::printf("%s: %d × %d px a %d DPI (%.2f × %.2f cm), %lld pontos.\n", a.output.c_str(), size.widthPx, size.heightPx,
+              size.dpi, s.widthCm, heightCm, static_cast<long long>(plan.dotCount));
+  return 0;
+}
+
+const Registration kRegistration({"halftone", "retícula de pontos para impressão (PNG com DPI ou SVG)", kUsage, runHalftone});
+
+}  // namespace
+}  // namespace kp::cli
