@@ -73,6 +73,19 @@ describe('leaving a tool with unapplied edits', () => {
     assert.deepEqual(b.errors, [])
   })
 
+  it('asks the leave-page confirmation while a tab is dirty', async () => {
+    await fresh('arte.png')
+    await rail('Halftone').click()
+    await page().evaluate(() => window.kp.setLive({ lpi: 45 }))
+    const asked = page().waitForEvent('dialog')
+    const reload = page().reload().catch(() => null)
+    const d = await asked
+    assert.equal(d.type(), 'beforeunload')
+    await d.dismiss()
+    await reload
+    assert.equal(await page().evaluate(() => window.kp.live().lpi), 45) // still the same page
+  })
+
   it('does not ask for a change of dpi alone, and asks before activating another version', async () => {
     await fresh('arte.png')
     await rail('Halftone').click()
@@ -122,6 +135,8 @@ describe('tabs', () => {
       await page().locator('.image-name', { hasText: want }).waitFor()
       assert.equal(await active(), want, key)
     }
+    // thumbnails: every tab gets one (inactive tabs from their files, one at a time)
+    await page().locator('.tab img.tab-thumb').nth(2).waitFor()
     await page().locator('.tab.active').focus()
     await press('ArrowRight', 'um.png') // wraps from the last to the first
     await press('End', 'tres.png')
