@@ -12,6 +12,7 @@ import { watchGlobalKeys } from '../workspace/global_keys'
 import { watchThumbnails } from '../workspace/thumbnails'
 import { watchCropEditor } from '../crop/crop_actions'
 import { watchCurrentImage } from '../crop/current_image'
+import { KolmiCheckHost } from '../../check/CheckDialog'
 import { Stage } from './Stage'
 import { StatusBar } from './StatusBar'
 import { StatusStrip } from './StatusStrip'
@@ -47,6 +48,7 @@ export function App() {
         </main>
       </div>
       <Dialogs />
+      <KolmiCheckHost />
     </div>
   )
 }

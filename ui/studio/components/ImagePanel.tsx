@@ -4,6 +4,7 @@ import { DropArea } from './DropArea'
 import { chooseFile } from './FilePicker'
 import { useNarrow } from './use_narrow'
 import { RasterCanvas } from './RasterCanvas'
+import { openKolmiCheck } from '../../check/CheckDialog'
 
 export function ImagePanel() {
   const s = state.value
@@ -35,6 +36,11 @@ export function ImagePanel() {
       )}
       {img?.sample && (
         <button onClick={() => void loadSample(img.name.includes('esfera') ? 'emblem' : 'sphere')}>Ver outro exemplo</button>
+      )}
+      {img && (
+        <button title="Confere resolução, fundo, halos, resíduos e detalhes finos antes de imprimir" onClick={openKolmiCheck}>
+          KolmiCheck
+        </button>
       )}
       {img && (
         <button title="Tira a imagem do estúdio (o arquivo no seu computador não muda)" onClick={requestRemoveImage}>

@@ -21,6 +21,7 @@ import {
   toggleFullScreen,
 } from '../workspace/shell'
 import { chooseFile } from './FilePicker'
+import { openKolmiCheck } from '../../check/CheckDialog'
 
 /** Opens an image: in a new tab when one is open. */
 export function openFromChooser(): void {
@@ -55,6 +56,7 @@ function menus(): readonly Menu[] {
     switchTab: (id) => void switchTab(id),
     renameActive: () => s.activeTab !== null && setRenaming(s.activeTab),
     showShortcuts,
+    openCheck: openKolmiCheck,
   })
 }
 

@@ -32,6 +32,15 @@ export function cutRegion(r: RasterImage, f: CropFrame): RasterImage {
 const current = signal<CurrentImage | null>(null)
 export const currentImage = computed(() => current.value)
 
+// The re-read scheduled or in flight, if any: a reader that wants the best image waits for it.
+let settling: Promise<void> | null = null
+
+/** The current image once a scheduled re-read has arrived or failed. */
+export async function settledCurrentImage(): Promise<CurrentImage | null> {
+  while (settling) await settling
+  return current.peek() // outside rendering: no subscription
+}
+
 const wholeImage = (img: WorkImage): CurrentImage => ({ raster: img.canvas, native: img.native, fromFile: false })
 
 /** Follows the image and the crop in force; returns the dispose. */
@@ -39,6 +48,7 @@ export function watchCurrentImage(): () => void {
   let shown = '' // load key | canonical frame of what `current` holds
   let cached: { key: string; image: CurrentImage } | null = null
   let timer: ReturnType<typeof setTimeout> | undefined
+  let settle = () => {} // ends the wait on the scheduled re-read
   const stop = effect(() => {
     const s = state.value
     const img = s.image
@@ -47,6 +57,7 @@ export function watchCurrentImage(): () => void {
     if (key === shown) return
     shown = key
     clearTimeout(timer)
+    settle()
     if (!img) return void (current.value = null)
     if (!frame) return void (current.value = wholeImage(img))
     if (cached?.key === key) return void (current.value = cached.image)
@@ -54,6 +65,13 @@ export function watchCurrentImage(): () => void {
     current.value = { raster: cutRegion(img.canvas, frame), native, fromFile: false }
     const file = img.file
     if (!file) return
+    let done = () => {}
+    const mine = new Promise<void>((ok) => (done = ok))
+    settling = mine
+    settle = () => {
+      if (settling === mine) settling = null
+      done()
+    }
     timer = setTimeout(() => {
       readRegion(file, frameToPixels(frame, img.native.w, img.native.h), REGION_SIDE).then(
         (r) => {
@@ -63,11 +81,12 @@ export function watchCurrentImage(): () => void {
           current.value = image
         },
         (e: unknown) => console.warn('recorte: o arquivo não foi relido; usando a imagem de trabalho', e),
-      )
+      ).finally(() => shown === key && settle())
     }, REGION_DELAY_MS)
   })
   return () => {
     stop()
     clearTimeout(timer)
+    settle()
   }
 }

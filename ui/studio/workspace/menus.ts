@@ -32,6 +32,7 @@ export type MenuContext = Readonly<{
   switchTab: (id: number) => void
   renameActive: () => void
   showShortcuts: () => void
+  openCheck?: () => void // "KolmiCheck (pré-impressão)…"
 }>
 
 const NO_IMAGE = 'Abra uma imagem primeiro.'
@@ -80,9 +81,12 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
     },
     {
       label: 'Ferramentas',
-      items: TOOLS.map((t) =>
-        item(t.label, () => c.selectTool(t.id), { checked: s.stage === t.id, disabledReason: img || t.worksWithoutImage ? undefined : NO_IMAGE }),
-      ),
+      items: [
+        ...TOOLS.map((t) =>
+          item(t.label, () => c.selectTool(t.id), { checked: s.stage === t.id, disabledReason: img || t.worksWithoutImage ? undefined : NO_IMAGE }),
+        ),
+        ...(c.openCheck ? [sep, item('KolmiCheck (pré-impressão)…', c.openCheck, { disabledReason: needImage })] : []),
+      ],
     },
     {
       label: 'Exibir',
