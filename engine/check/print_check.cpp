@@ -59,9 +59,9 @@ CheckReport checkPrint(RasterView image, const CheckParams& params) {
   const bool measurable = halfDetailPx >= 0.8;
   int64_t thin = 0;
   if (measurable && alpha.transparent < pixels) {
-    // T beyond 65534 cannot be reached by any distance to paper (at most 3 × (side ÷ 2 + 1)), so
-    // clamping it there keeps the result: no core, all ink thin.
-    const auto coreDistance = static_cast<int32_t>(std::min<long>(65534, std::lround(3 * halfDetailPx)));
+    // No distance to paper reaches kMaxCoreDistance (they stay below 3 × (side ÷ 2 + 1)), so
+    // clamping T there keeps the result: no core, all ink thin.
+    const auto coreDistance = static_cast<int32_t>(std::min<long>(kMaxCoreDistance, std::lround(3 * halfDetailPx)));
     thin = countThinPixels(mask, coreDistance, grid, cells);
   }
   r.thin = {n, mmPerPx, measurable,

@@ -8,7 +8,8 @@
 // outside pixels are never core.
 //
 // Distances are 16-bit: sides up to kMaxThinSide keep every distance (at most 4 × side) below the
-// "far" value 65535. Memory: 2 bytes per pixel, reused for both distance fields.
+// "far" value. Memory: 2 bytes per pixel, reused for both distance fields. Measured on a 2048 ×
+// 2048 artwork: the passes are about half of the whole check.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +19,7 @@
 namespace kp {
 
 inline constexpr int32_t kMaxThinSide = 16000;
+inline constexpr int32_t kMaxCoreDistance = 65530;  // largest T; above any distance on such sides
 
 // Thin ink pixels for the core distance `coreDistance` (T); adds `ink` and `thin` to `cells`.
 [[nodiscard]] int64_t countThinPixels(const InkMask& mask, int32_t coreDistance, const CellGrid& grid, CellTable& cells);
