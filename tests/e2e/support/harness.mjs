@@ -22,7 +22,7 @@ function newest(dir) {
 export function buildHarness() {
   const sources = Math.max(newest(join(repo, 'ui')), newest(join(repo, 'tests/e2e/harness')))
   if (existsSync(stamp) && statSync(stamp).mtimeMs >= sources) return
-  execFileSync('npx', ['vite', 'build', '--config', 'tests/e2e/harness/vite.config.ts'], { cwd: repo, stdio: 'inherit' })
+  execFileSync('npx', ['vite', 'build', '--config', 'tests/e2e/harness/vite.config.mjs'], { cwd: repo, stdio: 'inherit' })
   writeFileSync(stamp, '')
 }
 

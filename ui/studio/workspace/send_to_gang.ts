@@ -4,10 +4,21 @@ import { computed, signal } from '@preact/signals'
 import type { Studio } from '../document/studio'
 import { baseName } from '../document/tab_names'
 import { formatDecimal } from '../format'
-import { notify, showError, state, toolPending } from '../store'
+import { printedHeightCm } from '../document/artwork'
+import { notify, openInNewTab, setLiveSettings, showError, state, toolPending } from '../store'
 import { addToInbox, nextInboxId, useResultSource } from './handoff'
 import { applyForHandOff, requestGangPending, selectTool, setActionStatus } from './shell'
 import { versionLabel } from '../document/versions'
+import {
+  layerInboxItems,
+  layersDocument,
+  LAYERS_OPEN_FAILED,
+  layersOpenedText,
+  layersSentText,
+  layersTabName,
+  NO_LAYER_PATHS,
+  type SilkLayersPayload,
+} from './silk_layers'
 
 export type PrintPng = Readonly<{ blob: Blob; widthCm: number; heightCm: number; dpi: number }>
 
@@ -56,4 +67,33 @@ export function sendArtworkToGang(): void {
     applyForHandOff(state.value)
     void send(label)
   })
+}
+
+/** From the vector tool: never asks about pending edits (a vector is its own result). */
+export function sendVectorToGang(svg: string, physicalCm: Readonly<{ w: number; h: number }> | null): void {
+  const s = state.value
+  if (!s.image) return
+  const size = physicalCm ?? { w: s.cfg.widthCm, h: printedHeightCm(s.cfg.widthCm, s.image, s.cropInForce) }
+  addToInbox([
+    { id: nextInboxId(), kind: 'svg', svg, name: `${baseName(s.image.name)} — vetor`, widthMm: size.w * 10, heightMm: size.h * 10, origin: 'Vetorizar (SVG)' },
+  ])
+  selectTool('gang')
+  notify(`Vetor enviado ao Gang Sheet (${formatDecimal(size.w)} × ${formatDecimal(size.h)} cm, vetorial).`)
+}
+
+/** Layers from the colour separation; returns the text the separation tool shows. */
+export async function receiveSilkLayers(p: SilkLayersPayload): Promise<string> {
+  if (p.target === 'gang') {
+    addToInbox(layerInboxItems(p, Date.now()))
+    selectTool('gang')
+    return layersSentText(p)
+  }
+  const doc = layersDocument(p)
+  if (!doc) return NO_LAYER_PATHS
+  const opened = await openInNewTab(new File([doc], layersTabName(p), { type: 'image/svg+xml' }))
+  if (!opened) return LAYERS_OPEN_FAILED
+  const widthCm = p.widthMm / 10
+  if (widthCm > 0 && widthCm <= 1000) setLiveSettings({ ...state.value.cfg, widthCm })
+  selectTool('vetorizar')
+  return layersOpenedText(p)
 }
