@@ -7,7 +7,7 @@
 #include <png.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +33,11 @@ const Image kImages[] = {
     {"foto", Kind::photo, 2000, 2000},
 };
 
-double secondsSince(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Processor time of this process: the machine is shared, and wall time would measure the others.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
 int64_t encodeOurs(const std::vector<uint8_t>& px, int32_t w, int32_t h) {
@@ -69,9 +72,9 @@ template <class F>
 Result timeBest(int runs, F&& f) {
   Result best{1e30, 0};
   for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuSeconds();
     const int64_t bytes = f();
-    best = {std::min(best.seconds, secondsSince(t0)), bytes};
+    best = {std::min(best.seconds, cpuSeconds() - t0), bytes};
   }
   return best;
 }
@@ -90,7 +93,7 @@ int table() {
       std::printf("%-24s %-11s %-12s %9.1f %9.1f %12lld %8.2f %8.3f\n", im.name, size.c_str(), label, r.seconds * 1e3,
                   mp / r.seconds, static_cast<long long>(r.bytes), z6.seconds / r.seconds, double(r.bytes) / z6.bytes);
   }
-  std::printf("vel.x = velocidade / libpng-z6 ; tam.x = bytes / libpng-z6\n");
+  std::printf("ms = tempo de processador (melhor de 3 para kolmipro); vel.x = velocidade / libpng-z6 ; tam.x = bytes / libpng-z6\n");
   return 0;
 }
 
@@ -101,7 +104,7 @@ int stream(int32_t w, int32_t h) {
   const int32_t perBand = kp::pngRowsPerBand(params);
   std::vector<uint8_t> band(size_t(perBand) * w * 4);
   int64_t bytes = 0;
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = cpuSeconds();
   kp::writePng(params,
                {[&](int64_t first, int32_t n) {
                  // A repeating tile of the flat logo down the sheet, like copies on a roll.
@@ -110,7 +113,7 @@ int stream(int32_t w, int32_t h) {
                  return kp::PixelRows{band, n, int64_t{w} * 4};
                }},
                [&](std::span<const uint8_t> b) { bytes += b.size(); });
-  const double s = secondsSince(t0);
+  const double s = cpuSeconds() - t0;
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   std::printf("stream %dx%d RGBA: %lld bytes, %.1f s, %.1f MP/s, bands of %d rows (%.1f MiB), max RSS %.1f MiB\n", w, h,

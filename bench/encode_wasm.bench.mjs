@@ -1,6 +1,8 @@
 // Our PNG encoder in engine.wasm under Node against the same encoder built natively, on the
-// same images in the same run (goal: wasm no slower than 2.5x native).
-//   node bench/encode_wasm_bench.mjs <wasm build dir> <native encode_bench>
+// same images in the same run (goal: wasm no slower than 2.5x native). Times are processor
+// time of each process (the machine is shared), best of three.
+//   node bench/encode_wasm.bench.mjs [wasm build dir] [native encode_bench]
+// (defaults: build/wasm and build/native/bench/encode_bench).
 // The native bench writes the raw images and its own timings; this side encodes them in the
 // module, checks the bytes have the same size, and prints the ratio.
 import { execFileSync } from 'node:child_process'
@@ -9,11 +11,7 @@ import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { pathToFileURL } from 'node:url'
 
-const [wasmDir, nativeBench] = process.argv.slice(2)
-if (!wasmDir || !nativeBench) {
-  console.error('uso: node bench/encode_wasm_bench.mjs <pasta do build wasm> <encode_bench nativo>')
-  process.exit(2)
-}
+const [wasmDir = 'build/wasm', nativeBench = 'build/native/bench/encode_bench'] = process.argv.slice(2)
 const engineDir = resolve(wasmDir, 'engine')
 const { default: createEngine } = await import(pathToFileURL(join(engineDir, 'engine.mjs')).href)
 const engine = await createEngine({ wasmBinary: readFileSync(join(engineDir, 'engine.wasm')) })
@@ -37,9 +35,10 @@ try {
     let best = Infinity
     let bytes = 0
     for (let run = 0; run < 3; ++run) {
-      const t0 = performance.now()
+      const t0 = process.cpuUsage()
       if (engine._kp_png_encode(p, im.w, im.h, 0, 300) !== 0) throw new Error(errorText())
-      best = Math.min(best, performance.now() - t0)
+      const used = process.cpuUsage(t0)
+      best = Math.min(best, (used.user + used.system) / 1e3)
       bytes = engine._kp_result_size() >>> 0
       engine._kp_result_release()
     }

@@ -12,17 +12,33 @@ constexpr uint64_t kPaethWorthCost = 2;  // mean cost per byte of the better of 
 
 [[nodiscard]] inline uint32_t cost(uint8_t v) { return v < 128 ? v : 256u - v; }
 
+// Runs `kernel(i)` (which writes out[i] and returns its cost) over [begin, n) in blocks whose
+// costs fit 32 bits: narrow sums and indices keep the loops vectorised, in wasm too.
+template <class Kernel>
+uint64_t sumBlocks(int64_t begin, int64_t n, Kernel&& kernel) {
+  constexpr int64_t kBlock = 1 << 16;
+  uint64_t total = 0;
+  for (int64_t s = begin; s < n; s += kBlock) {
+    const int32_t len = static_cast<int32_t>(std::min(kBlock, n - s));
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < len; ++i) sum += kernel(s, i);
+    total += sum;
+  }
+  return total;
+}
+
 uint64_t filterSub(const uint8_t* x, int64_t n, int32_t bpp, uint8_t* out) {
+  const int64_t head = std::min<int64_t>(bpp, n);
   uint64_t sum = 0;
-  for (int64_t i = 0; i < bpp && i < n; ++i) sum += cost(out[i] = x[i]);
-  for (int64_t i = bpp; i < n; ++i) sum += cost(out[i] = static_cast<uint8_t>(x[i] - x[i - bpp]));
-  return sum;
+  for (int64_t i = 0; i < head; ++i) sum += cost(out[i] = x[i]);
+  return sum + sumBlocks(head, n, [&](int64_t s, int32_t i) {
+           const uint8_t* p = x + s;
+           return cost(out[s + i] = static_cast<uint8_t>(p[i] - p[i - bpp]));
+         });
 }
 
 uint64_t filterUp(const uint8_t* x, const uint8_t* up, int64_t n, uint8_t* out) {
-  uint64_t sum = 0;
-  for (int64_t i = 0; i < n; ++i) sum += cost(out[i] = static_cast<uint8_t>(x[i] - up[i]));
-  return sum;
+  return sumBlocks(0, n, [&](int64_t s, int32_t i) { return cost(out[s + i] = static_cast<uint8_t>(x[s + i] - up[s + i])); });
 }
 
 // 16-bit, branch-free form so the compiler turns the loop into vector selects.
@@ -35,11 +51,13 @@ uint64_t filterUp(const uint8_t* x, const uint8_t* up, int64_t n, uint8_t* out) 
 }
 
 uint64_t filterPaeth(const uint8_t* x, const uint8_t* up, int64_t n, int32_t bpp, uint8_t* out) {
+  const int64_t head = std::min<int64_t>(bpp, n);
   uint64_t sum = 0;
-  for (int64_t i = 0; i < bpp && i < n; ++i) sum += cost(out[i] = static_cast<uint8_t>(x[i] - up[i]));
-  for (int64_t i = bpp; i < n; ++i)
-    sum += cost(out[i] = static_cast<uint8_t>(x[i] - paeth(x[i - bpp], up[i], up[i - bpp])));
-  return sum;
+  for (int64_t i = 0; i < head; ++i) sum += cost(out[i] = static_cast<uint8_t>(x[i] - up[i]));
+  return sum + sumBlocks(head, n, [&](int64_t s, int32_t i) {
+           const uint8_t *p = x + s, *u = up + s;
+           return cost(out[s + i] = static_cast<uint8_t>(p[i] - paeth(p[i - bpp], u[i], u[i - bpp])));
+         });
 }
 
 // Eight bytes at a time: the wasm C library compares memory one byte at a time.
