@@ -59,7 +59,7 @@ before(async () => {
       res.flushHeaders()
       for (let i = 0; i < chunks; i++) {
         res.write(body.subarray(Math.floor((i * body.length) / chunks), Math.floor(((i + 1) * body.length) / chunks)))
-        if (chunks > 1) await new Promise((r) => setTimeout(r, 25))
+        if (chunks > 1) await new Promise((r) => setTimeout(r, 40))  // apart, so they arrive apart
       }
       res.end()
     })

@@ -129,3 +129,17 @@ test('start-up failure is reported in one line and a non-zero exit', () => {
   assert.notEqual(r.status, 0)
   assert.match(r.stderr, /^erro ao iniciar o KolmiPro Desktop: .+/m)
 })
+
+test('a build without an interface still answers a page under the content policy', async () => {
+  const bare = await startHost({ pack: makePack({}), ready: null })
+  try {
+    const r = await bare.eval(`const r = await fetch('/qualquer/coisa'); return [r.status,
+      r.headers.get('content-security-policy'), await r.text(), document.body.innerText]`)
+    assert.equal(r[0], 200)
+    assert.match(r[1], /^default-src 'self';/)
+    assert.equal(r[2], await bare.eval(`return await (await fetch('/index.html')).text()`))
+    assert.match(r[3], /Esta compilação não inclui a interface\./)
+  } finally {
+    await bare.stop()
+  }
+})
