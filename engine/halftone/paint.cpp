@@ -95,8 +95,11 @@ void PlanPainter::paint(const Surface& band) {
 }
 
 void paintPlan(const HalftonePlan& plan, const PaintView& view, const Surface& target) {
-  PlanPainter painter(plan, view, std::max(1, target.height));
-  painter.paint(target);
+  // Bands keep the rasteriser's scratch small and in cache; they never change a pixel.
+  constexpr int32_t kBandRows = 64;
+  PlanPainter painter(plan, view, kBandRows);
+  for (int32_t top = 0; top < target.height; top += kBandRows)
+    painter.paint({target.row(top), target.width, std::min(kBandRows, target.height - top), target.strideBytes, top});
 }
 
 }  // namespace kp

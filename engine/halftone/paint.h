@@ -46,7 +46,7 @@ class PlanPainter {
   Path path_;
 };
 
-// Paints the whole view onto `target` (target.firstRow = 0, the view's size).
+// Paints the whole view onto `target` (target.firstRow = 0, the view's size), band by band.
 void paintPlan(const HalftonePlan& plan, const PaintView& view, const Surface& target);
 
 }  // namespace kp
