@@ -185,12 +185,7 @@ Raster decodeGif(const std::vector<uint8_t>& file, const ImageHeader& header) {
   }
 }
 
-}  // namespace
-
-Raster readImageFile(const std::string& path) {
-  const std::vector<uint8_t> file = readAll(path);
-  const ImageHeader header = readImageHeader(file);
-  checkDecodeBudget(header);
+Raster decode(const std::vector<uint8_t>& file, const ImageHeader& header) {
   switch (header.format) {
     case ImageFormat::png: return decodePng(file, header);
     case ImageFormat::jpeg: return decodeJpeg(file, header);
@@ -198,6 +193,19 @@ Raster readImageFile(const std::string& path) {
     case ImageFormat::gif: return decodeGif(file, header);
   }
   unreadable();
+}
+
+}  // namespace
+
+Raster readImageFile(const std::string& path) {
+  const std::vector<uint8_t> file = readAll(path);
+  const ImageHeader header = readImageHeader(file);
+  checkDecodeBudget(header);
+  Raster out = decode(file, header);
+  // Fully transparent pixels carry no colour, as a browser canvas gives them to the studio.
+  for (int64_t i = 0; i < static_cast<int64_t>(out.pixels.size()); i += 4)
+    if (out.pixels[i + 3] == 0) std::memset(out.pixels.data() + i, 0, 4);
+  return out;
 }
 
 }  // namespace kp::cli

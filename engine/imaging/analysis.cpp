@@ -1,6 +1,7 @@
 #include "engine/imaging/analysis.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/imaging/block_grid.h"
@@ -50,13 +51,14 @@ int32_t sampleStep(int32_t w, int32_t h) {
   return static_cast<int32_t>(v);
 }
 
-std::array<double, 3> meanOf(const uint8_t* p) { return {double(p[0]), double(p[1]), double(p[2])}; }
-
-double nearestDistance2(const uint8_t* p, const std::vector<PaletteColour>& palette) {
-  double best = -1;
+// The squared distance from `p` to the nearest palette colour, exact in integers; stops early once a
+// colour within `enough` (squared) is found, since callers only compare with thresholds.
+int32_t nearestDistance2(const uint8_t* p, const std::vector<PaletteColour>& palette, int32_t enough) {
+  int32_t best = INT32_MAX;
   for (const PaletteColour& c : palette) {
-    const double d = distance2(meanOf(p), {double(c.rgb[0]), double(c.rgb[1]), double(c.rgb[2])});
-    if (best < 0 || d < best) best = d;
+    const int32_t d0 = p[0] - c.rgb[0], d1 = p[1] - c.rgb[1], d2 = p[2] - c.rgb[2];
+    best = std::min(best, d0 * d0 + d1 * d1 + d2 * d2);
+    if (best <= enough) break;
   }
   return best;
 }
@@ -80,7 +82,7 @@ std::vector<ColourCluster> secondPalette(const Samples& s, const std::vector<Col
   ColourHistogram histogram;
   s.forEach([&](int32_t x, int32_t y, const uint8_t* p) {
     if (!s.interior(x, y) || !Samples::opaque(p) || s.flat(x, y)) return;
-    if (nearestDistance2(p, palette) > 1600 && s.neighboursWithin(x, y, 40, false)) histogram.add(p);
+    if (nearestDistance2(p, palette, 1600) > 1600 && s.neighboursWithin(x, y, 40, false)) histogram.add(p);
   });
   const double minCount = std::max(12.0, 0.0012 * double(flat));
   std::vector<ColourCluster> kept;
@@ -167,9 +169,10 @@ ImageAnalysis analyzeImage(RasterView src) {
   int64_t covered = 0, tight = 0;
   s.forEach([&](int32_t x, int32_t y, const uint8_t* p) {
     if (!Samples::opaque(p) || a.palette.empty()) return;
-    const double d = nearestDistance2(p, a.palette);
+    const bool flat = s.flat(x, y);
+    const int32_t d = nearestDistance2(p, a.palette, flat ? 144 : 1600);
     if (d <= 1600) ++covered;
-    if (d <= 144 && s.flat(x, y)) ++tight;
+    if (d <= 144 && flat) ++tight;
   });
 
   a.flatShare = double(flat) / double(std::max<int64_t>(1, opaque));

@@ -109,9 +109,10 @@ TEST(Analysis, PaintedCheckerboardBehindALogoBecomesTransparency) {
   EXPECT_EQ(a.suggested, ArtworkKind::logo);
   EXPECT_EQ(a.reason, "Cores chapadas: 2 cores principais.");
   EXPECT_GT(a.transparentShare, 0.5);  // the squares are gone
+  EXPECT_EQ(a.blockSize, 1);           // and their invisible greys are no block pattern
 
   const Raster cleaned = kp::removePaintedCheckerboard(art.view(), *a.fakeBackground);
-  EXPECT_EQ(cleaned.pixel(2, 2)[3], 0);
+  EXPECT_EQ(std::memcmp(cleaned.pixel(2, 2), "\0\0\0\0", 4), 0);
   EXPECT_EQ(cleaned.pixel(399, 299)[3], 0);
   EXPECT_EQ(cleaned.pixel(150, 150)[3], 255);
 }

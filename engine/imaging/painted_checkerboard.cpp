@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/imaging/colour_clusters.h"
@@ -235,7 +236,7 @@ Raster removePaintedCheckerboard(RasterView src, const FakeBackground& board) {
     for (int32_t x = 0; x < w; ++x) {
       const int64_t i = int64_t{y} * w + x;
       uint8_t* o = out.pixel(x, y);
-      if (background[i]) o[3] = 0;
+      if (background[i]) std::memset(o, 0, 4);
       if (!isEdge(i)) continue;
       const Colour b = *windowMean(src, x, y, 2, [&](int64_t j) { return background[j] != 0; });
       std::optional<Colour> f = windowMean(src, x, y, 4, [&](int64_t j) { return !background[j] && !isEdge(j); });
@@ -250,7 +251,7 @@ Raster removePaintedCheckerboard(RasterView src, const FakeBackground& board) {
       }
       const double span2 = distance2(*f, b);
       if (span2 < 900) {
-        o[3] = 0;
+        std::memset(o, 0, 4);
         continue;
       }
       const Colour p = colourAt(src, x, y);
@@ -259,6 +260,7 @@ Raster removePaintedCheckerboard(RasterView src, const FakeBackground& board) {
       const double factor = std::clamp(dot / span2, 0.0, 1.0);
       for (int k = 0; k < 3; ++k) o[k] = roundByte((*f)[k]);
       o[3] = roundByte(src.pixel(x, y)[3] * factor);
+      if (o[3] == 0) std::memset(o, 0, 4);
     }
   }
   return out;

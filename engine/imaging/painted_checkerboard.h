@@ -17,7 +17,9 @@ inline constexpr int32_t kMinCheckerboardSide = 48;  // smaller images are never
 [[nodiscard]] std::optional<FakeBackground> findPaintedCheckerboard(RasterView src);
 
 // A copy of `src` where the checkerboard connected to the border, and enclosed pieces of it, become
-// transparent, and the art's anti-aliased edges against it get their alpha back.
+// transparent, and the art's anti-aliased edges against it get their alpha back. Pixels made fully
+// transparent become transparent black, as a canvas gives them: an invisible leftover of the squares'
+// greys must not read as colour changes (the block-size search compares raw pixels).
 [[nodiscard]] Raster removePaintedCheckerboard(RasterView src, const FakeBackground& board);
 
 }  // namespace kp
