@@ -18,7 +18,7 @@ export function Stage() {
       </div>
     )
   }
-  const view = shownView(currentTool.value.naturalView, viewOverride.value)
+  const view = shownView(currentTool.value.naturalView, viewOverride.value, s.cropDraft !== null)
   const Shown = stageViewFor(view)!
   const Image = stageViewFor('image')!
   return (

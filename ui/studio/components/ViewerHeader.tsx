@@ -9,7 +9,8 @@ const CHOICES: readonly SwitchChoice[] = ['arte', 'mockup', 'comparar']
 export function ViewerHeader() {
   const tool = currentTool.value
   const open = panelOpen.value
-  const pressed = switchChoiceOf(shownView(tool.naturalView, viewOverride.value))
+  const cropEditing = state.value.cropDraft !== null
+  const pressed = switchChoiceOf(shownView(tool.naturalView, viewOverride.value, cropEditing))
   return (
     <div class="viewer-header">
       <button
@@ -30,7 +31,7 @@ export function ViewerHeader() {
             <button
               key={c}
               aria-pressed={pressed === c}
-              disabled={c === 'mockup' && !hasStageView('mockup')}
+              disabled={cropEditing || (c === 'mockup' && !hasStageView('mockup'))}
               onClick={() => chooseView(tool.naturalView, c)}
             >
               {SWITCH_LABELS[c]}

@@ -3,6 +3,7 @@
 // artwork itself is owned by ../store.ts.
 import { batch, computed, signal } from '@preact/signals'
 import type { StageId } from '../document/artwork'
+import { cancelCropEditor, cropDraftChanged, cropEditorOpen } from '../document/crop_edits'
 import { activeIsDirty, type Studio } from '../document/studio'
 import {
   activateVersion,
@@ -15,6 +16,7 @@ import {
   setPendingProbe,
   state,
   toolPending,
+  updateStudio,
 } from '../store'
 import { toolById } from '../tools/registry'
 import type { StageView, ToolDef } from '../tools/tool'
@@ -124,6 +126,8 @@ export function resetPanelWidth(): void {
 export function selectTool(id: StageId): void {
   const s = state.value
   if (id === s.stage) return setPanelOpen(true)
+  // An open crop editor without changes closes silently.
+  if (cropEditorOpen(s) && !cropDraftChanged(s)) updateStudio(cancelCropEditor)
   if (toolPending.value) {
     dialog.value = { kind: 'pending', then: { kind: 'tool', id } }
     return
@@ -159,7 +163,9 @@ export function answerPending(answer: PendingAnswer): void {
 
 /** Activating a version asks first when the open tool has unapplied edits. */
 export function requestVersion(id: number): void {
-  if (state.value.versions?.active === id) return
+  const s = state.value
+  if (s.versions?.active === id) return
+  if (cropEditorOpen(s) && !cropDraftChanged(s)) updateStudio(cancelCropEditor)
   if (toolPending.value) dialog.value = { kind: 'pending', then: { kind: 'version', id } }
   else activateVersion(id)
 }
