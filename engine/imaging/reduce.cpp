@@ -1,6 +1,7 @@
 #include "engine/imaging/reduce.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/core/error.h"
 #include "engine/imaging/premultiplied.h"
@@ -30,24 +31,22 @@ PixelSize fitSize(int32_t width, int32_t height, int32_t maxSide) {
 
 Raster reduceToFit(RasterView src, int32_t maxSide) {
   const PixelSize target = fitSize(src.width, src.height, maxSide);
+  Raster out(target.width, target.height);
   if (target.width == src.width && target.height == src.height) {
-    Raster copy(src.width, src.height);
-    for (int32_t y = 0; y < src.height; ++y) std::copy_n(src.row(y), int64_t{src.width} * 4, copy.row(y));
-    return copy;
+    for (int32_t y = 0; y < src.height; ++y) std::copy_n(src.row(y), int64_t{src.width} * 4, out.row(y));
+    return out;
   }
-  // Halve while floor(half) still covers the target; the first halving reads the 8-bit source directly.
-  PremultipliedImage current;
-  bool halved = false;
-  auto halfWidth = [&] { return (halved ? current.width : src.width) / 2; };
-  auto halfHeight = [&] { return (halved ? current.height : src.height) / 2; };
-  while (halfWidth() >= target.width && halfHeight() >= target.height) {
-    current = halved ? resampleArea(current, halfWidth(), halfHeight()) : resampleArea(src, halfWidth(), halfHeight());
-    halved = true;
-  }
-  if (!halved) return unpremultiply(resampleArea(src, target.width, target.height));
-  if (current.width != target.width || current.height != target.height)
-    current = resampleArea(current, target.width, target.height);
-  return unpremultiply(current);
+  // Halve while floor(half) still covers the target, then one last resample to it; streamed row by row.
+  RasterRows base(src);
+  std::vector<std::unique_ptr<AreaResampledRows>> steps;
+  PremultipliedRows* top = &base;
+  auto step = [&](int32_t w, int32_t h) {
+    steps.push_back(std::make_unique<AreaResampledRows>(*top, w, h));
+    top = steps.back().get();
+  };
+  while (top->width / 2 >= target.width && top->height / 2 >= target.height) step(top->width / 2, top->height / 2);
+  if (top->width != target.width || top->height != target.height) step(target.width, target.height);
+  return unpremultiplyRows(*top);
 }
 
 std::vector<PixelSize> levelSizes(int32_t width, int32_t height) {
@@ -63,11 +62,15 @@ std::vector<Raster> buildLevels(RasterView working) {
   std::vector<Raster> levels;
   levels.reserve(sizes.size());
   levels.push_back(reduceToFit(working, std::max(working.width, working.height)));  // a plain copy
-  PremultipliedImage current;
+  RasterRows base(working);
+  PremultipliedImage previous;  // each level halves the one before, kept premultiplied for precision
   for (size_t k = 1; k < sizes.size(); ++k) {
-    current = k == 1 ? resampleArea(working, sizes[k].width, sizes[k].height)
-                     : resampleArea(current, sizes[k].width, sizes[k].height);
-    levels.push_back(unpremultiply(current));
+    ImageRows previousRows(previous);
+    PremultipliedRows& from = k == 1 ? static_cast<PremultipliedRows&>(base) : previousRows;
+    AreaResampledRows half(from, sizes[k].width, sizes[k].height);
+    previous = collectRows(half);
+    ImageRows rows(previous);
+    levels.push_back(unpremultiplyRows(rows));
   }
   return levels;
 }
