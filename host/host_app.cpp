@@ -32,6 +32,23 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
+// The window icon is the interface's own icon.svg; without it (or an SVG loader) GTK's default stays.
+void setWindowIcon(Host& host) {
+  const ResourceEntry* entry = lookupResource(host.resources, "icon.svg");
+  if (!entry || entry->path != "icon.svg") return;
+  const auto svg = decompressResource(*entry);
+  if (!svg) return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
+  if (!loader) return;
+  gdk_pixbuf_loader_set_size(loader, 128, 128);
+  if (gdk_pixbuf_loader_write(loader, svg->data(), svg->size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(host.window, icon);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+}
+
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -96,6 +113,7 @@ void start(Host& host, int argc, char** argv) {
   gtk_window_set_geometry_hints(host.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_widget_set_size_request(view, host.config.minWidthPx, host.config.minHeightPx);
   gtk_container_add(GTK_CONTAINER(window), view);
+  setWindowIcon(host);
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &host);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), &host);

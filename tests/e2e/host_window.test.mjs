@@ -22,7 +22,8 @@ before(async () => {
     window.violations = []
     document.addEventListener('securitypolicyviolation', (e) => violations.push(e.blockedURI))
     document.getElementById('box').dataset.page = 'app'`
-  host = await startHost({ pack: makePack(basicPage(app)) })
+  const icon = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><rect width="16" height="16" fill="#e0a020"/></svg>'
+  host = await startHost({ pack: makePack(basicPage(app, { 'icon.svg': icon })) })
 })
 
 after(async () => {
@@ -44,6 +45,7 @@ test('the page renders from the embedded resources at 1440 × 900', async () => 
   assert.deepEqual(colour, [10, 200, 30])
   const win = (await host.request('window')).value
   assert.match(xprop(host, win.xid, 'WM_NAME'), /"KolmiPro Desktop"/)
+  assert.match(xprop(host, win.xid, '_NET_WM_ICON'), /Icon \(128 x 128\)/)  // from the pack's icon.svg
 })
 
 test('the window cannot shrink below 1024 × 640', async () => {
