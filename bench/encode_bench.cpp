@@ -85,15 +85,15 @@ int table() {
   for (const Image& im : kImages) {
     const std::vector<uint8_t> px = kp::testimg::rgba(im.kind, im.w, im.h);
     const double mp = double(im.w) * im.h / 1e6;
-    const Result z6 = timeBest(1, [&] { return encodeLibpng(px, im.w, im.h, 6); });
-    const Result z1 = timeBest(1, [&] { return encodeLibpng(px, im.w, im.h, 1); });
-    const Result ours = timeBest(3, [&] { return encodeOurs(px, im.w, im.h); });
+    const Result z6 = timeBest(2, [&] { return encodeLibpng(px, im.w, im.h, 6); });
+    const Result z1 = timeBest(2, [&] { return encodeLibpng(px, im.w, im.h, 1); });
+    const Result ours = timeBest(2, [&] { return encodeOurs(px, im.w, im.h); });
     const std::string size = std::to_string(im.w) + "x" + std::to_string(im.h);
     for (auto [label, r] : {std::pair{"kolmipro", ours}, {"libpng-z6", z6}, {"libpng-z1", z1}})
       std::printf("%-24s %-11s %-12s %9.1f %9.1f %12lld %8.2f %8.3f\n", im.name, size.c_str(), label, r.seconds * 1e3,
                   mp / r.seconds, static_cast<long long>(r.bytes), z6.seconds / r.seconds, double(r.bytes) / z6.bytes);
   }
-  std::printf("ms = tempo de processador (melhor de 3 para kolmipro); vel.x = velocidade / libpng-z6 ; tam.x = bytes / libpng-z6\n");
+  std::printf("ms = tempo de processador, melhor de 2; vel.x = velocidade / libpng-z6 ; tam.x = bytes / libpng-z6\n");
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/core/checked.h"
 #include "engine/core/error.h"
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int64_t kIdatBytes = 1 << 20;
 constexpr int64_t kBandSourceBytes = 8'000'000;
+// Rows are held whole (the filters need the row above); past this a row could not even be
+// addressed in the wasm build, whose sizes are 32-bit.
+constexpr int64_t kMaxRowBytes = int64_t{1} << 30;
 constexpr const char* kShortBand = "faixa com menos pixels que o esperado";
 constexpr const char* kMismatch = "o PNG gerado não confere com o tamanho pedido";
 
@@ -29,6 +33,7 @@ void validate(const PngParams& p) {
   if (p.width < 1 || p.height < 1) throw UserError("dimensões inválidas para o PNG");
   if (p.width > png::kMaxChunkLength || p.height > png::kMaxChunkLength) throw UserError("PNG maior que o formato permite");
   if (p.dpi != 0) (void)pixelsPerMetre(p.dpi);  // 0 = no pHYs; anything else must be a real DPI
+  if (checkedMul(p.width, pngSourceBytesPerPixel(p.color)) > kMaxRowBytes) throw std::bad_alloc();
 }
 
 // Signature, IHDR and pHYs: everything before the image data.

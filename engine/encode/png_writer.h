@@ -44,6 +44,7 @@ struct PixelRows {
 [[nodiscard]] int32_t pngRowsPerBand(const PngParams& params);
 
 // Push interface: construct (validates and writes the header), push every row in order, finish.
+// A row of more than 1 GiB of source bytes throws std::bad_alloc (memory, not the format, is the limit).
 // Destroying an unfinished writer simply abandons the stream.
 class PngWriter {
  public:

@@ -100,6 +100,7 @@ TEST(PngWriter, RefusesBadSizesAndBands) {
   EXPECT_EQ(push({4, -1}, {}, false), "dimensões inválidas para o PNG");
   EXPECT_EQ(push({int64_t{1} << 31, 1}, {}, false), "PNG maior que o formato permite");
   EXPECT_EQ(push({1, int64_t{1} << 31}, {}, false), "PNG maior que o formato permite");
+  EXPECT_THROW(PngWriter({(int64_t{1} << 31) - 1, 1}, [](std::span<const uint8_t>) {}), std::bad_alloc);
   for (double dpi : {-1.0, std::nan(""), 1e12}) EXPECT_EQ(push({4, 4, PngColor::rgba, dpi}, {}, false), "DPI inválido para o PNG");
   EXPECT_EQ(push(ok, {{std::span(px).first(63), 4, 16}}, true), "faixa com menos pixels que o esperado");
   EXPECT_EQ(push(ok, {{px, 1, 15}}, true), "faixa com menos pixels que o esperado");
