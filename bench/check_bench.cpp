@@ -3,11 +3,12 @@
 // dot field, scattered specks and faint residue, so every pass has work to do.
 //   check_bench               prints the native time
 //   check_bench --dump DIR    also writes DIR/artwork.rgba and DIR/report.json and prints JSON
-//                             {"w","h","ms"}; bench/check_wasm.bench.mjs times the same artwork in
+//                             {"w","h","ms","cpuMs"}; bench/check_wasm.bench.mjs times the same artwork in
 //                             engine.wasm and compares (goal: wasm ≤ 2.5 × native).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -61,16 +62,24 @@ kp::Raster artwork() {
   return r;
 }
 
-double medianMs(const kp::Raster& image, std::string& json) {
-  std::vector<double> ms;
+struct Timing {
+  double wallMs = 0, cpuMs = 0;  // medians; CPU time (user + system) is what a busy machine distorts least
+};
+
+Timing measure(const kp::Raster& image, std::string& json) {
+  std::vector<double> wall, cpu;
   for (int32_t run = 0; run < 6; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
     json = kp::checkReportJson(kp::checkPrint(image.view(), kParams));
     const std::chrono::duration<double, std::milli> dt = std::chrono::steady_clock::now() - t0;
-    if (run > 0) ms.push_back(dt.count());  // the first run warms the caches and the allocator
+    if (run == 0) continue;  // the first run warms the caches and the allocator
+    wall.push_back(dt.count());
+    cpu.push_back(1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 }  // namespace
@@ -78,15 +87,15 @@ double medianMs(const kp::Raster& image, std::string& json) {
 int main(int argc, char** argv) {
   const kp::Raster image = artwork();
   std::string json;
-  const double ms = medianMs(image, json);
+  const Timing t = measure(image, json);
   if (argc == 3 && std::string(argv[1]) == "--dump") {
     const std::string dir = argv[2];
     std::ofstream(dir + "/artwork.rgba", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
     std::ofstream(dir + "/report.json", std::ios::binary) << json;
-    std::printf("{\"w\":%d,\"h\":%d,\"ms\":%.2f}\n", kSide, kSide, ms);
+    std::printf("{\"w\":%d,\"h\":%d,\"ms\":%.2f,\"cpuMs\":%.2f}\n", kSide, kSide, t.wallMs, t.cpuMs);
     return 0;
   }
-  std::printf("KolmiCheck %d × %d, nativo: %.1f ms (mediana de 5)\n", kSide, kSide, ms);
+  std::printf("KolmiCheck %d × %d, nativo: %.1f ms, CPU %.1f ms (medianas de 5)\n", kSide, kSide, t.wallMs, t.cpuMs);
   return 0;
 }

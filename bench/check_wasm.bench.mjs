@@ -25,6 +25,7 @@ function errorText(m) {
 // One analysis as the worker runs it: copy pixels and settings in, check, read the JSON out.
 function check(m, px, w, h) {
   const t0 = performance.now()
+  const c0 = process.cpuUsage()
   const p = m._malloc(px.length) >>> 0
   const q = m._malloc(params.length) >>> 0
   m.HEAPU8.set(px, p)
@@ -36,7 +37,8 @@ function check(m, px, w, h) {
   const r = m._kp_result_ptr() >>> 0
   const json = new TextDecoder().decode(m.HEAPU8.subarray(r, r + (m._kp_result_size() >>> 0)))
   m._kp_result_release()
-  return { ms: performance.now() - t0, json }
+  const c = process.cpuUsage(c0)
+  return { ms: performance.now() - t0, cpuMs: (c.user + c.system) / 1000, json }
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'kp-check-bench-'))
@@ -51,14 +53,16 @@ try {
   const first = check(fresh, px, native.w, native.h)
   if (first.json !== expected) throw new Error('o relatório do wasm difere do nativo')
   const warm = []
-  for (let run = 0; run < 5; ++run) warm.push(check(fresh, px, native.w, native.h).ms)
-  warm.sort((a, b) => a - b)
-  const median = warm[2]
+  for (let run = 0; run < 5; ++run) warm.push(check(fresh, px, native.w, native.h))
+  const median = (key) => warm.map((r) => r[key]).sort((a, b) => a - b)[2]
+  const ms = (v) => `${v.toFixed(1).padStart(7)} ms`
 
-  console.log(`KolmiCheck ${native.w} × ${native.h} (relatórios idênticos)`)
-  console.log(`  nativo, mediana            ${native.ms.toFixed(1).padStart(7)} ms`)
-  console.log(`  wasm, mediana (módulo já usado) ${median.toFixed(1).padStart(7)} ms   wasm/nativo ${(median / native.ms).toFixed(2)} (meta ≤ 2,5)`)
-  console.log(`  wasm, módulo novo: início ${startMs.toFixed(1)} ms + primeira análise ${first.ms.toFixed(1)} ms (meta da análise < 300 ms)`)
+  // CPU time (user + system, all threads of the process) is what a busy machine distorts least.
+  console.log(`KolmiCheck ${native.w} × ${native.h} (relatórios idênticos)          tempo real      CPU`)
+  console.log(`  nativo, mediana                        ${ms(native.ms)} ${ms(native.cpuMs)}`)
+  console.log(`  wasm, mediana (módulo já usado)        ${ms(median('ms'))} ${ms(median('cpuMs'))}`)
+  console.log(`  wasm, módulo novo: primeira análise    ${ms(first.ms)} ${ms(first.cpuMs)}   (início do módulo ${startMs.toFixed(1)} ms)`)
+  console.log(`  wasm/nativo (CPU, mediana): ${(median('cpuMs') / native.cpuMs).toFixed(2)} (meta ≤ 2,5); meta da análise no wasm < 300 ms`)
 } finally {
   rmSync(dir, { recursive: true, force: true })
 }

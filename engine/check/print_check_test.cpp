@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 #include "engine/check/ink_components.h"
 #include "engine/check/ink_mask.h"
+#include "engine/check/thin_details.h"
 #include "engine/check/check_json.h"
 #include "engine/core/error.h"
 #include "engine/core/json.h"
@@ -258,6 +261,37 @@ TEST(PrintCheck, HugeSingleComponent) {
   const CheckReport report = checkPrint(r.view(), {n, n, 20, 0.3});
   EXPECT_EQ(report.residue.specks, 0);
   EXPECT_GT(report.thin.sharePct, 99);  // 1 px strokes at 0.1 mm per pixel
+}
+
+// A square of ink against a direct reference: its distance to paper is 3 × (offset from the nearest
+// edge + 1), the core is where that reaches T, and a pixel is thin when its 3-4 distance to every
+// core pixel, 4·min(dx, dy) + 3·|dx − dy|, exceeds T. One small T (one-byte distances) and one large
+// T (two-byte distances).
+TEST(PrintCheck, ThinPixelsMatchReference) {
+  for (const auto& [side, coreDistance] : {std::pair{20, 30}, std::pair{200, 300}}) {
+    SCOPED_TRACE(coreDistance);
+    const int32_t margin = 7, n = side + 2 * margin;
+    Raster r = canvas(n, n, kClear);
+    fill(r, margin, margin, margin + side, margin + side, kInk);
+    std::vector<std::pair<int32_t, int32_t>> core;
+    for (int32_t y = 0; y < side; ++y)
+      for (int32_t x = 0; x < side; ++x)
+        if (3 * (std::min({x, y, side - 1 - x, side - 1 - y}) + 1) >= coreDistance) core.emplace_back(x, y);
+    int64_t expected = 0;
+    for (int32_t y = 0; y < side; ++y)
+      for (int32_t x = 0; x < side; ++x) {
+        int32_t best = INT32_MAX;
+        for (const auto& [cx, cy] : core) {
+          const int32_t dx = std::abs(x - cx), dy = std::abs(y - cy);
+          best = std::min(best, 4 * std::min(dx, dy) + 3 * std::abs(dx - dy));
+        }
+        expected += best > coreDistance;
+      }
+    ASSERT_FALSE(core.empty());
+    ASSERT_GT(expected, 0);
+    CellTable cells{};
+    EXPECT_EQ(countThinPixels(inkMask(r.view(), std::nullopt), coreDistance, CellGrid::of(n, n), cells), expected);
+  }
 }
 
 TEST(PrintCheck, RefusesBadInput) {

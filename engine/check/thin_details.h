@@ -7,9 +7,10 @@
 // measures its thickness up to the edge, as it will print if the picture is cut there, and
 // outside pixels are never core.
 //
-// Distances are 16-bit: sides up to kMaxThinSide keep every distance (at most 4 × side) below the
-// "far" value. Memory: 2 bytes per pixel, reused for both distance fields. Measured on a 2048 ×
-// 2048 artwork: the passes are about half of the whole check.
+// Distances only matter up to T: they are stored as min(distance, far), one byte per pixel when
+// T < 251 (the usual case) and two otherwise; sides up to kMaxThinSide keep every 16-bit distance
+// (at most 4 × side) below "far". One field serves both passes. On a 2048 × 2048 artwork the passes
+// are about half of the whole check.
 #pragma once
 #include <cstdint>
 
