@@ -1,6 +1,7 @@
 import { croppedNativeSize } from '../document/crop_frame'
 import { isLoading, state } from '../store'
 import { zoomPercentReadout } from '../viewer/readout'
+import { halftonePreview } from '../workspace/halftone_preview'
 
 export function StatusBar() {
   const s = state.value
@@ -17,7 +18,14 @@ export function StatusBar() {
         {size && <span>{`${size.w} × ${size.h} px`}</span>}
         {s.image && s.stage === 'halftone' && <span>{s.cfg.dpi} DPI de impressão</span>}
       </span>
-      <span class="status-right">{isLoading.value ? 'Abrindo a imagem…' : s.image ? '' : 'Sem imagem'}</span>
+      <span class="status-right">{rightText(!!s.image, s.stage === 'halftone' || s.stage === 'camiseta', isLoading.value)}</span>
     </footer>
   )
+}
+
+function rightText(hasImage: boolean, showsDots: boolean, loading: boolean): string {
+  if (loading) return 'Abrindo a imagem…'
+  if (!hasImage) return 'Sem imagem'
+  const p = halftonePreview.value
+  return p === 'computing' && showsDots ? 'Atualizando os pontos…' : p === 'ready' ? 'Pronto' : ''
 }

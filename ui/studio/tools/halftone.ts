@@ -1,4 +1,5 @@
 import { applyHalftone, discardHalftone, halftonePending, halftonePreviewUnapplied } from '../document/stage_edits'
+import { halftonePreview } from '../workspace/halftone_preview'
 import type { ToolDef } from './tool'
 
 export const halftoneTool: ToolDef = {
@@ -20,6 +21,11 @@ export const halftoneTool: ToolDef = {
     applyLabel: (s) => (s.committed.ht.applied ? 'Aplicar ajustes' : 'Aplicar halftone'),
     applyTip: () => 'Aplica o halftone ao trabalho: mockup e arquivos baixados passam a usá-lo',
     applicableWithoutPending: halftonePreviewUnapplied,
-    pendingText: (s) => (halftonePending(s) ? 'Há ajustes não aplicados nesta ferramenta.' : 'Prévia do halftone: ainda não aplicada ao trabalho.'),
+    pendingText: (s) =>
+      halftonePreview.value === 'computing'
+        ? 'Atualizando os pontos…'
+        : halftonePending(s)
+          ? 'Há ajustes não aplicados nesta ferramenta.'
+          : 'Prévia do halftone: ainda não aplicada ao trabalho.',
   },
 }

@@ -85,6 +85,8 @@ export type ZoomViewerProps = Readonly<{
   compare?: CompareProps
   eyedropper?: Omit<EyedropperProps, 'toWorld' | 'viewport'>
   apiRef?: (api: ViewerApi | null) => void
+  /** A tool's own overlay (handles, brush ring), placed in viewport pixels from the state. */
+  overlay?: (state: ViewerState, api: ViewerApi) => ComponentChildren
   class?: string
 }>
 
@@ -351,6 +353,7 @@ export function ZoomViewer(props: ZoomViewerProps) {
       <canvas ref={canvas} class="zoom-canvas" />
       {st && props.active && (
         <>
+          {props.overlay?.(st, eng.api)}
           {props.compare && <CompareDivider {...props.compare} state={st} world={props.world} />}
           {props.scaleBar && <ScaleBarOverlay state={st} />}
           {props.minimap && st.view.zoom >= 1.05 && (

@@ -1,0 +1,71 @@
+import { describe, expect, it } from 'vitest'
+import type { WorkImage } from '../document/artwork'
+import { commitVersion, emptyStudio, imageLoaded, type Studio } from '../document/studio'
+import { toolById } from '../tools/registry'
+import { buildMenus, type MenuContext, type MenuItem } from './menus'
+
+const px = { width: 2, height: 2, data: new Uint8ClampedArray(16) }
+const image: WorkImage = { canvas: px, levels: [px], native: { w: 2, h: 2 }, aspect: 1, name: 'a.png', file: new File([], 'a.png'), sample: false, key: 1 }
+const noop = () => {}
+
+function ctx(studio: Studio, over: Partial<MenuContext> = {}): MenuContext {
+  return {
+    studio,
+    tool: toolById(studio.stage),
+    pending: false,
+    panelOpen: true,
+    fullScreen: false,
+    canExport: true,
+    open: noop,
+    replace: noop,
+    exportNow: noop,
+    closeActive: noop,
+    removeImage: noop,
+    applyTool: noop,
+    useOriginal: noop,
+    showVersions: noop,
+    selectTool: noop,
+    zoom: noop,
+    setPanelOpen: noop,
+    toggleFullScreen: noop,
+    switchTab: noop,
+    renameActive: noop,
+    showShortcuts: noop,
+    ...over,
+  }
+}
+
+function find(c: MenuContext, menu: string, label: string): Extract<MenuItem, { kind: 'item' }> {
+  const item = buildMenus(c)
+    .find((m) => m.label === menu)!
+    .items.find((i) => i.kind === 'item' && i.label === label)
+  if (!item || item.kind !== 'item') throw new Error(`${menu} → ${label} missing`)
+  return item
+}
+
+describe('menus', () => {
+  const none = emptyStudio()
+  const one = imageLoaded(none, image)
+
+  it.each([
+    [none, 'Exibir', 'Ampliar', 'Abra uma imagem primeiro.'],
+    [{ ...one, stage: 'imagem' } as Studio, 'Exibir', 'Ampliar', 'Abra uma ferramenta com visualizador.'],
+    [{ ...one, stage: 'fundo' } as Studio, 'Exibir', 'Ampliar', undefined],
+    [one, 'Editar', 'Aplicar ajustes de Imagem', 'Não há ajustes pendentes nesta ferramenta.'],
+    [one, 'Editar', 'Usar a imagem original', 'A versão em uso já é a original.'],
+    [none, 'Arquivo', 'Remover imagem…', 'Abra uma imagem primeiro.'],
+    [none, 'Ferramentas', 'Gang Sheet', undefined],
+    [none, 'Ferramentas', 'Halftone', 'Abra uma imagem primeiro.'],
+    [none, 'Janela', 'Nenhuma arte aberta', 'Abra uma imagem primeiro.'],
+  ] as [Studio, string, string, string | undefined][])('%#: %s → %s', (s, menu, label, reason) => {
+    expect(find(ctx(s), menu, label).disabledReason).toBe(reason)
+  })
+
+  it('offers the original once another version is in use, and names the open tool', () => {
+    const two = commitVersion(one, { ...one.committed, frame: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 } })
+    expect(find(ctx(two), 'Editar', 'Usar a imagem original').disabledReason).toBeUndefined()
+    const ht = { ...two, stage: 'halftone' } as Studio
+    expect(find(ctx(ht, { pending: true }), 'Editar', 'Aplicar ajustes de Halftone').disabledReason).toBeUndefined()
+    expect(find(ctx(ht), 'Ferramentas', 'Halftone').checked).toBe(true)
+  })
+})
