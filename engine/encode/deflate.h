@@ -1,10 +1,12 @@
 // Deflate compressor producing the zlib format (RFC 1950/1951), built for print art: large flat
-// areas, transparency and long runs. Greedy matching with one hash probe per position and a run
-// case (distance 1, compared eight bytes at a time); each block gets its own length-limited
-// Huffman codes, or fixed codes, or is stored, whichever is smallest. Memory is fixed (about
-// 1.4 MiB) whatever the input size, and the output depends only on the input bytes and on how
-// they are split across `write` calls not at all, so native and wasm builds give the same bytes.
-// Trades some ratio against zlib's level 6 on photographs for several times its speed.
+// areas, transparency, long runs and dot screens. Greedy matching: at each position the longest of
+// a run of the previous byte (compared eight bytes at a time), the last two match distances and a
+// 4-way hash bucket; each block of up to 32,768 symbols gets its own length-limited Huffman codes,
+// or the fixed codes, or is stored, whichever is smallest. Memory is fixed (about 1.2 MiB)
+// whatever the input size. The bytes out depend only on the bytes in, never on how they were split
+// across `write` calls nor on the build (native and wasm give the same stream).
+// Measured here on PNG rows: about 10x zlib level 6's speed at 1.08x its size on flat art with
+// transparency, 3.4x at 1.14x on a dot screen, 9x at 1.07x on a photograph (bench/encode_bench).
 #pragma once
 #include <cstdint>
 #include <memory>
