@@ -1,6 +1,8 @@
 // kp-embed DIR OUT.pack: packs every file under DIR (except the build stamp) for the executable.
-// The pack is rewritten only when its bytes change, so an unchanged interface relinks nothing.
-// Brotli quality 9 with a 4 MiB window: near quality 11 on text, far faster on the large wasm files.
+// The pack is rewritten only when its bytes change, so an unchanged interface relinks nothing, and a
+// file whose bytes are those of the previous pack keeps its compressed form (compressing a 31 MB
+// wasm file took 35 s on a busy 2-core machine; checking it against the old pack takes a moment).
+// Brotli quality 9 with a 4 MiB window: near quality 11 on text, far faster on the large files.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -31,9 +33,19 @@ int main(int argc, char** argv) {
       if (rel == ".stamp") continue;
       files.push_back({rel, readAll(e.path())});
     }
-  const std::vector<uint8_t> pack = files.empty() ? std::vector<uint8_t>{} : kp::buildResourcePack(std::move(files), 9);
   const fs::path out = argv[2];
-  if (fs::exists(out) && readAll(out) == pack) return 0;
+  const std::vector<uint8_t> previous = fs::exists(out) ? readAll(out) : std::vector<uint8_t>{};
+  const auto old = kp::parseResourcePack(previous).value_or(std::vector<kp::ResourceEntry>{});
+  std::vector<kp::PackedFile> packed;
+  for (const auto& f : files) {
+    const auto it = std::find_if(old.begin(), old.end(), [&](const auto& e) { return e.path == f.path; });
+    if (it != old.end() && it->rawSize == f.bytes.size() && kp::decompressResource(*it) == f.bytes)
+      packed.push_back({f.path, it->rawSize, {it->compressed.begin(), it->compressed.end()}});
+    else
+      packed.push_back(kp::packFile(f, 9));
+  }
+  const std::vector<uint8_t> pack = files.empty() ? std::vector<uint8_t>{} : kp::writeResourcePack(std::move(packed));
+  if (pack == previous) return 0;
   const fs::path tmp = out.string() + ".tmp";
   {
     std::ofstream o(tmp, std::ios::binary | std::ios::trunc);

@@ -38,24 +38,35 @@ struct Reader {
 
 }  // namespace
 
-std::vector<uint8_t> buildResourcePack(std::vector<ResourceFile> files, int quality) {
+PackedFile packFile(const ResourceFile& f, int quality) {
+  size_t size = BrotliEncoderMaxCompressedSize(f.bytes.size());
+  PackedFile packed{f.path, f.bytes.size(), std::vector<uint8_t>(size ? size : 16)};
+  size = packed.compressed.size();
+  if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, f.bytes.size(), f.bytes.data(), &size,
+                             packed.compressed.data()))
+    throw std::runtime_error("brotli: compression failed for " + f.path);
+  packed.compressed.resize(size);
+  return packed;
+}
+
+std::vector<uint8_t> writeResourcePack(std::vector<PackedFile> files) {
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
   std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
   put<uint32_t>(out, static_cast<uint32_t>(files.size()));
   for (const auto& f : files) {
-    size_t size = BrotliEncoderMaxCompressedSize(f.bytes.size());
-    std::vector<uint8_t> packed(size ? size : 16);
-    size = packed.size();
-    if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, f.bytes.size(), f.bytes.data(),
-                               &size, packed.data()))
-      throw std::runtime_error("brotli: compression failed for " + f.path);
     put<uint32_t>(out, static_cast<uint32_t>(f.path.size()));
     out.insert(out.end(), f.path.begin(), f.path.end());
-    put<uint64_t>(out, f.bytes.size());
-    put<uint64_t>(out, size);
-    out.insert(out.end(), packed.begin(), packed.begin() + static_cast<ptrdiff_t>(size));
+    put<uint64_t>(out, f.rawSize);
+    put<uint64_t>(out, f.compressed.size());
+    out.insert(out.end(), f.compressed.begin(), f.compressed.end());
   }
   return out;
+}
+
+std::vector<uint8_t> buildResourcePack(const std::vector<ResourceFile>& files, int quality) {
+  std::vector<PackedFile> packed;
+  for (const auto& f : files) packed.push_back(packFile(f, quality));
+  return writeResourcePack(std::move(packed));
 }
 
 std::optional<std::vector<ResourceEntry>> parseResourcePack(std::span<const uint8_t> pack) {

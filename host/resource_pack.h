@@ -24,8 +24,21 @@ struct ResourceFile {
   std::vector<uint8_t> bytes;
 };
 
-/** Builds a pack (used by kp-embed and the tests); `quality` is Brotli's 0..11. */
-[[nodiscard]] std::vector<uint8_t> buildResourcePack(std::vector<ResourceFile> files, int quality);
+/** One file ready for a pack. */
+struct PackedFile {
+  std::string path;
+  uint64_t rawSize = 0;
+  std::vector<uint8_t> compressed;
+};
+
+/** `quality` is Brotli's 0..11. */
+[[nodiscard]] PackedFile packFile(const ResourceFile& file, int quality);
+
+/** The pack of `files` in path order. */
+[[nodiscard]] std::vector<uint8_t> writeResourcePack(std::vector<PackedFile> files);
+
+/** packFile for each, then writeResourcePack. */
+[[nodiscard]] std::vector<uint8_t> buildResourcePack(const std::vector<ResourceFile>& files, int quality);
 
 /** Null when the bytes are not a well-formed pack. An empty span is an empty pack. */
 [[nodiscard]] std::optional<std::vector<ResourceEntry>> parseResourcePack(std::span<const uint8_t> pack);
