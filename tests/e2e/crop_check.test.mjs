@@ -74,7 +74,7 @@ describe('crop tool', () => {
     // The editor opens by itself on the whole image, once per loaded image.
     await rail('Recortar').click()
     await status().getByText('Área selecionada: 6000 × 4000 px · 100% × 100%').waitFor()
-    await page().getByRole('button', { name: 'Cancelar' }).click()
+    await page().keyboard.press('Escape') // from anywhere in the studio while the editor is open
     await status().getByText('Recorte cancelado: nada foi alterado.').waitFor()
     await rail('Imagem').click()
     await rail('Recortar').click()
