@@ -1,0 +1,169 @@
+// Exports of engine.wasm for the halftone plan worker ("halftone-plano"). The worker registers a
+// source once (the working image; it stays resident in module memory with its pyramid and, for the
+// per-pixel modes, its analysis raster), then builds plans from settings JSON and paints them,
+// writes their SVG or their print PNG. Sources and plans are named by small integer ids.
+// Every export returns an int32 status: 0 = success, the result (when any) left in the result buffer
+// (kp_result_ptr() >>> 0, kp_result_size(); copy it out, then kp_result_release()); 1 = failure, the
+// Portuguese line in kp_error_message(). Input buffers are the caller's (malloc, copy in, free after).
+// Pixels are RGBA, 8 bits per channel, straight alpha, rows packed (stride = 4 × width).
+//
+// int32 kp_halftone_resolve(const char* settingsJson, uint32 length, double heightCm)
+//   Result (JSON): {"settings":{the record repaired: clamped, enums and colours normalised},
+//   "removeColor","bigDots","protection","planKey","dotScreen":{…},"selective":{…},"blackOnly":{…}}.
+//   Fails with "Ajustes do halftone inválidos." on malformed JSON.
+//
+// int32 kp_halftone_source_add(const uint8* rgba, int32 width, int32 height, int32 removeBackground,
+//                              double tolerance)
+//   Copies the working image, optionally removes a uniform border background, builds the pyramid.
+//   Result (JSON): {"sid":n,"background":{"removed":bool,"color":"#rrggbb"|null,"reason":"…"}}.
+// int32 kp_halftone_source_drop(int32 sid)            Forgets the source (unknown ids are ignored).
+//
+// int32 kp_halftone_plan_build(int32 sid, const char* settingsJson, uint32 length, double heightCm)
+//   Result (JSON): {"pid":n,"kind","widthCm","heightCm","cellCm","dotCount","minDotMm",
+//   "isolatedRemoved","analysis":{w,h}|null,"stats":{…}|null}. Fails with "A imagem de origem não
+//   está no worker." for an unknown sid, with the dot budget message for a screen too large, and with
+//   the message of a mode not available here.
+// int32 kp_halftone_plan_release(int32 pid)          Frees the plan (unknown ids are ignored).
+//
+// int32 kp_halftone_plan_paint(int32 pid, uint8* rgba, int32 width, int32 height, double scale,
+//                              double offsetX, double offsetY, int32 cull, double cullX0,
+//                              double cullY0, double cullX1, double cullY1, int32 exact)
+//   Paints the plan source-over into the caller's buffer (width × height × 4 bytes; clear it first
+//   for a transparent background): device pixel = (cm − offset) × scale; cull = 1 limits the drawing
+//   to the rectangle (cm). No result.
+//
+// int32 kp_halftone_plan_svg(int32 pid)
+//   Result (UTF-8): a first line of JSON {"hybrid":bool,"note":"…"}, a line feed, then the SVG text.
+//
+// int32 kp_halftone_export_size(double widthCm, double heightCm, double dpi)
+//   Result (JSON): {"dpi":n,"limited":bool,"widthPx":n,"heightPx":n}.
+//
+// int32 kp_halftone_print_png(int32 pid, double dpi)
+//   The print PNG of the plan at the export size for `dpi` (the limits may lower it), with its pHYs
+//   chunk. Result: the PNG bytes. The raster is painted and encoded band by band.
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/error.h"
+#include "engine/core/json.h"
+#include "engine/halftone/export.h"
+#include "engine/halftone/paint.h"
+#include "engine/halftone/plan.h"
+#include "engine/halftone/resolve.h"
+#include "engine/halftone/svg.h"
+#include "engine/wasm/boundary.h"
+
+namespace {
+
+struct ResidentSource {
+  kp::HalftoneSource source;
+  kp::Raster analysis;  // built on the first per-pixel plan
+};
+
+std::map<int32_t, std::unique_ptr<ResidentSource>> gSources;
+std::map<int32_t, std::unique_ptr<kp::HalftonePlan>> gPlans;
+int32_t gNextId = 1;
+
+std::string_view text(const char* p, uint32_t length) { return p ? std::string_view(p, length) : std::string_view(); }
+
+kp::HalftonePlan& plan(int32_t pid) {
+  const auto it = gPlans.find(pid);
+  if (it == gPlans.end()) throw kp::UserError("O plano do halftone não existe mais.");
+  return *it->second;
+}
+
+}  // namespace
+
+KP_EXPORT int32_t kp_halftone_resolve(const char* json, uint32_t length, double heightCm) {
+  return kp::wasm::guarded([&] {
+    const kp::HalftoneSettings s = kp::parseHalftoneSettings(text(json, length));
+    std::string resolved = kp::resolvedSettingsJson(s, heightCm);
+    kp::wasm::setResult("{\"settings\":" + kp::halftoneSettingsToJson(s) + "," + resolved.substr(1));
+  });
+}
+
+KP_EXPORT int32_t kp_halftone_source_add(const uint8_t* rgba, int32_t width, int32_t height, int32_t removeBackground,
+                                         double tolerance) {
+  return kp::wasm::guarded([&] {
+    if (width < 1 || height < 1 || rgba == nullptr) throw kp::UserError("Tamanho de imagem inválido.");
+    const kp::RasterView view{std::span<const uint8_t>(rgba, static_cast<size_t>(kp::Raster::byteSize(width, height))),
+                              width, height, int64_t{width} * 4};
+    auto resident = std::make_unique<ResidentSource>();
+    resident->source = kp::buildHalftoneSource(view, {removeBackground != 0, tolerance});
+    const kp::BorderRemoval& bg = resident->source.background;
+    std::string out = "{\"sid\":" + std::to_string(gNextId) + ",\"background\":{\"removed\":" +
+                      (bg.removed ? "true" : "false") + ",\"color\":";
+    if (bg.color) kp::appendJsonString(out, kp::toHex(*bg.color));
+    else out += "null";
+    out += ",\"reason\":";
+    kp::appendJsonString(out, bg.reason);
+    out += "}}";
+    gSources[gNextId++] = std::move(resident);
+    kp::wasm::setResult(std::move(out));
+  });
+}
+
+KP_EXPORT int32_t kp_halftone_source_drop(int32_t sid) {
+  return kp::wasm::guarded([&] { gSources.erase(sid); });
+}
+
+KP_EXPORT int32_t kp_halftone_plan_build(int32_t sid, const char* json, uint32_t length, double heightCm) {
+  return kp::wasm::guarded([&] {
+    const auto it = gSources.find(sid);
+    if (it == gSources.end()) throw kp::UserError("A imagem de origem não está no worker.");
+    ResidentSource& r = *it->second;
+    const kp::HalftoneSettings s = kp::parseHalftoneSettings(text(json, length));
+    const bool perPixel = s.processing != kp::Processing::mono && s.processing != kp::Processing::color;
+    if (perPixel && r.analysis.width == 0) r.analysis = kp::buildAnalysisRaster(r.source);
+    auto built = std::make_unique<kp::HalftonePlan>(kp::buildHalftonePlan(r.source, s, heightCm, r.analysis.view()));
+    const int32_t pid = gNextId++;
+    kp::wasm::setResult("{\"pid\":" + std::to_string(pid) + "," + kp::planSummaryJson(*built).substr(1));
+    gPlans[pid] = std::move(built);
+  });
+}
+
+KP_EXPORT int32_t kp_halftone_plan_release(int32_t pid) {
+  return kp::wasm::guarded([&] { gPlans.erase(pid); });
+}
+
+KP_EXPORT int32_t kp_halftone_plan_paint(int32_t pid, uint8_t* rgba, int32_t width, int32_t height, double scale,
+                                         double offsetX, double offsetY, int32_t cull, double cullX0, double cullY0,
+                                         double cullX1, double cullY1, int32_t exact) {
+  return kp::wasm::guarded([&] {
+    if (width < 1 || height < 1 || rgba == nullptr || !(scale > 0)) throw kp::UserError("Tamanho de imagem inválido.");
+    (void)kp::Raster::byteSize(width, height);
+    kp::PaintView view;
+    view.scale = scale, view.offsetX = offsetX, view.offsetY = offsetY, view.width = width, view.height = height;
+    if (cull) view.cull = kp::CullRect{cullX0, cullY0, cullX1, cullY1};
+    view.exact = exact != 0;
+    kp::paintPlan(plan(pid), view, {rgba, width, height, int64_t{width} * 4, 0});
+  });
+}
+
+KP_EXPORT int32_t kp_halftone_plan_svg(int32_t pid) {
+  return kp::wasm::guarded([&] {
+    const kp::SvgResult svg = kp::planToSvg(plan(pid));
+    std::string out = std::string("{\"hybrid\":") + (svg.hybrid ? "true" : "false") + ",\"note\":";
+    kp::appendJsonString(out, svg.note);
+    out += "}\n";
+    out += svg.svg;
+    kp::wasm::setResult(std::move(out));
+  });
+}
+
+KP_EXPORT int32_t kp_halftone_export_size(double widthCm, double heightCm, double dpi) {
+  return kp::wasm::guarded([&] { kp::wasm::setResult(kp::exportSizeJson(kp::exportSize(widthCm, heightCm, dpi))); });
+}
+
+KP_EXPORT int32_t kp_halftone_print_png(int32_t pid, double dpi) {
+  return kp::wasm::guarded([&] {
+    const kp::HalftonePlan& p = plan(pid);
+    std::string png;
+    kp::writePrintPng(p, kp::exportSize(p.widthCm, p.heightCm, dpi),
+                      [&](std::span<const uint8_t> bytes) { png.append(reinterpret_cast<const char*>(bytes.data()), bytes.size()); });
+    kp::wasm::setResult(std::move(png));
+  });
+}
