@@ -63,6 +63,12 @@ export function CropOverlay(props: { viewer: ViewerState; image: ImageRect; draf
         onPointerUp={up}
         onPointerCancel={up}
         onKeyDown={onKey}
+        onWheel={(e) => {
+          // The draft lies over the viewer: its wheel still zooms the image.
+          e.preventDefault()
+          const viewer = (e.currentTarget as HTMLElement).closest('.stage-view')?.querySelector('.zoom-viewer')
+          viewer?.dispatchEvent(new WheelEvent('wheel', e))
+        }}
       >
         <div class="crop-thirds" aria-hidden="true" />
         {CROP_HANDLES.map((h) => (

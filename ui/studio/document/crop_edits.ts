@@ -68,9 +68,3 @@ export function discardCrop(s: Studio): StageOutcome {
 export function clearCropFrame(s: Studio): StageOutcome {
   return clearCrop({ ...s, cropDraft: null })
 }
-
-/** A given frame becomes the crop in force (without committing). */
-export function restoreCrop(s: Studio, f: CropFrame | null): Studio {
-  const frame = normalizeFrame(f)
-  return frameKey(frame) === frameKey(s.cropInForce) && !s.cropDraft ? s : { ...s, cropInForce: frame, cropDraft: null }
-}
