@@ -31,7 +31,7 @@ export function ActionBar() {
   const entries = tool.handsOff ? useResultEntries(tool.id, hasVector.value) : []
   return (
     <div class="action-bar">
-      <span class="action-status" role="status">
+      <span class="action-status" role="status" title={status}>
         {status}
       </span>
       <Stats class="stats-wide" />
