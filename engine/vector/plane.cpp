@@ -1,38 +1,17 @@
 #include "engine/vector/plane.h"
 
+#include "engine/core/det_math.h"
+
 namespace kp {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMoreBits = 6.123233995736765886130e-17;  // pi/2 - double(pi/2)
-
-// Arctangent of x >= 0: range reduction to |x| <= 0.66, then a (4,5) rational approximation
-// (relative error below 2e-16).
-double atanPositive(double x) {
-  double base = 0, extra = 0;
-  if (x > 2.41421356237309504880) {
-    base = kPi / 2;
-    extra = kMoreBits;
-    x = -1.0 / x;
-  } else if (x > 0.66) {
-    base = kPi / 4;
-    extra = 0.5 * kMoreBits;
-    x = (x - 1.0) / (x + 1.0);
-  }
-  const double z = x * x;
-  const double p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) * z -
-                    1.228866684490136173410e2) * z - 6.485021904942025371773e1;
-  const double q = ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) * z +
-                    4.853903996359136964868e2) * z + 1.945506571482613964425e2;
-  return base + (x * (z * p / q) + x + extra);
-}
-
 }  // namespace
 
 double stableAtan2(double y, double x) {
   if (x == 0 && y == 0) return 0;
   const double ay = std::fabs(y), ax = std::fabs(x);
-  double a = ax >= ay ? atanPositive(ay / ax) : kPi / 2 - atanPositive(ax / ay);
+  double a = ax >= ay ? det::atan(ay / ax) : kPi / 2 - det::atan(ax / ay);
   if (x < 0) a = kPi - a;
   return y < 0 ? -a : a;
 }

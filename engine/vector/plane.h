@@ -1,6 +1,6 @@
-// Plane geometry shared by the tracer, the normaliser and the path editor. Angles come from our own
-// arctangent (a rational approximation, pure arithmetic), so native and wasm builds agree to the
-// bit where libm's atan2 would not.
+// Plane geometry shared by the tracer, the normaliser and the path editor. Angles come from the
+// engine's deterministic arctangent, so native and wasm builds agree to the bit where libm's atan2
+// would not.
 #pragma once
 #include <cmath>
 
