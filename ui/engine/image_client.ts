@@ -27,11 +27,12 @@ export function decodeImage(file: Blob, side: number): Promise<DecodedImage> {
   )
 }
 
-/** Re-reads a region of the original file at up to `side` px (the current image of a crop). */
-export function readRegion(file: Blob, rect: RegionRect, side: number): Promise<RegionImage> {
+/** Re-reads a region of the original file at up to `side` px (the current image of a crop). The
+ *  same `cacheKey` for the same file lets the decoded file stay resident between reads. */
+export function readRegion(file: Blob, rect: RegionRect, side: number, cacheKey: string | null): Promise<RegionImage> {
   return viaWorkerOrPage(
-    async () => (await client.request({ type: 'region', file, rect, side }, 'region')).image,
-    () => decodeRegion(file, rect, side),
+    async () => (await client.request({ type: 'region', file, rect, side, cacheKey }, 'region')).image,
+    () => decodeRegion(file, rect, side, cacheKey),
   )
 }
 

@@ -109,16 +109,42 @@ export async function decodeFile(m: EngineModule, file: Blob, side: number): Pro
   return { ...reduced, native: width === pre.w && height === pre.h ? native : { w: width, h: height } }
 }
 
-/** Decodes only the pixels of `rect` (native pixels of the file as displayed, EXIF orientation
- *  applied) and scales them so the longer side is at most `side`, never enlarging. */
-export async function decodeRegion(file: Blob, rect: RegionRect, side: number): Promise<RegionImage> {
+/** A file being cropped is read again for every adjustment of its crop: its decoded pixels stay
+ *  resident (one file at a time, released after a minute without use) when the caller gives a
+ *  `cacheKey`, which it does only for files up to REGION_CACHE_MAX_PIXELS (160 MB of pixels). */
+export const REGION_CACHE_MAX_PIXELS = 40_000_000
+const REGION_CACHE_IDLE_MS = 60_000
+let resident: { key: string; bitmap: Promise<ImageBitmap>; idle?: ReturnType<typeof setTimeout> } | null = null
+
+function releaseResident(): void {
+  const r = resident
+  resident = null
+  if (!r) return
+  clearTimeout(r.idle)
+  r.bitmap.then((b) => b.close(), () => {}) // a reader still cutting from it fails and is stale anyway
+}
+
+function residentBitmap(file: Blob, key: string): Promise<ImageBitmap> {
+  if (resident?.key !== key) {
+    releaseResident()
+    resident = { key, bitmap: createImageBitmap(file) }
+  }
+  clearTimeout(resident.idle)
+  resident.idle = setTimeout(releaseResident, REGION_CACHE_IDLE_MS)
+  return resident.bitmap
+}
+
+/** The pixels of `rect` (native pixels of the file as displayed, EXIF orientation applied) scaled
+ *  so the longer side is at most `side`, never enlarging. Without a resident copy only this region
+ *  is asked of the decoder. */
+export async function decodeRegion(file: Blob, rect: RegionRect, side: number, cacheKey: string | null = null): Promise<RegionImage> {
   const s = Math.min(1, side / Math.max(rect.width, rect.height))
   const width = Math.max(1, Math.round(rect.width * s))
   const height = Math.max(1, Math.round(rect.height * s))
   let bitmap: ImageBitmap
   try {
     bitmap = await createImageBitmap(
-      file,
+      cacheKey === null ? file : await residentBitmap(file, cacheKey),
       rect.left,
       rect.top,
       rect.width,

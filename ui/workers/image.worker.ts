@@ -18,7 +18,7 @@ async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> 
     case 'analyze':
       return [{ type: 'analyzed', id: req.id, analysis: analyzeRaster(m, new Uint8Array(req.rgba), req.width, req.height) }, []]
     case 'region': {
-      const image = await decodeRegion(req.file, req.rect, req.side)
+      const image = await decodeRegion(req.file, req.rect, req.side, req.cacheKey)
       return [{ type: 'region', id: req.id, image }, [image.data]]
     }
     default:

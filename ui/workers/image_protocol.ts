@@ -13,7 +13,7 @@ export type ImageRequest =
   | { type: 'decode'; id: number; file: Blob; side: number }
   | { type: 'reduce'; id: number; rgba: ArrayBuffer; width: number; height: number; side: number }
   | { type: 'analyze'; id: number; rgba: ArrayBuffer; width: number; height: number }
-  | { type: 'region'; id: number; file: Blob; rect: RegionRect; side: number }
+  | { type: 'region'; id: number; file: Blob; rect: RegionRect; side: number; cacheKey: string | null }
 
 export type ImageReply =
   | { type: 'decoded'; id: number; image: DecodedImage }

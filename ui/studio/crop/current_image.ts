@@ -5,6 +5,7 @@
 // is kept, so returning to the same crop does not read the file again.
 import { computed, effect, signal } from '@preact/signals'
 import { readRegion } from '../../engine/image_client'
+import { REGION_CACHE_MAX_PIXELS } from '../../engine/image_engine'
 import type { RasterImage, WorkImage } from '../document/artwork'
 import { croppedNativeSize, frameKey, frameToPixels, normalizeFrame, type CropFrame } from '../document/crop_frame'
 import { state } from '../store'
@@ -73,7 +74,8 @@ export function watchCurrentImage(): () => void {
       done()
     }
     timer = setTimeout(() => {
-      readRegion(file, frameToPixels(frame, img.native.w, img.native.h), REGION_SIDE).then(
+      const cacheKey = img.native.w * img.native.h <= REGION_CACHE_MAX_PIXELS ? String(img.key) : null
+      readRegion(file, frameToPixels(frame, img.native.w, img.native.h), REGION_SIDE, cacheKey).then(
         (r) => {
           if (shown !== key) return // the crop or the image changed meanwhile
           const image: CurrentImage = { raster: { width: r.width, height: r.height, data: new Uint8ClampedArray(r.data) }, native, fromFile: true }
