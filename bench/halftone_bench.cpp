@@ -64,7 +64,7 @@ kp::Raster photo(int32_t w, int32_t h) {
 }
 
 uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = 14695981039346656037ull;
   for (const uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
   return h;
 }
@@ -93,6 +93,9 @@ Times run(const kp::HalftoneSource& source, kp::Processing mode, const kp::Expor
   kp::writePrintPng(plan, size, kp::appendTo(png));
   t.export_ = msSince(t0) + t.plan;
   t.hash = fnv1a(png), t.bytes = png.size();
+  if (const char* dir = std::getenv("KP_HALFTONE_BENCH_PNG_DIR"))  // for inspecting a difference
+    std::ofstream(std::string(dir) + "/" + kp::processingName(mode) + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   return t;
 }
 

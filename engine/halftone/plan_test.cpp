@@ -101,10 +101,10 @@ TEST(HalftoneGolden, PlansPaintTheSameBitsOnEveryBuild) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {Processing::mono, DotShape::circle, 45, 0x9b75e73445269913},
-      {Processing::color, DotShape::diamond, 22.5, 0x137018910e2d9579},
-      {Processing::mono, DotShape::line, 15, 0xffae2b3c424844cb},
-      {Processing::black, DotShape::circle, 45, 0xe35561a7d463d3b9},
+      {Processing::mono, DotShape::circle, 45, 0xb0f988de3982d07d},
+      {Processing::color, DotShape::diamond, 22.5, 0x809e32360b7a9f97},
+      {Processing::mono, DotShape::line, 15, 0xe675bf18a56b71cd},
+      {Processing::black, DotShape::circle, 45, 0x5856452aeada1c6b},
   };
   for (const Case& c : cases) {
     HalftoneSettings s;

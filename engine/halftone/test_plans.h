@@ -39,7 +39,7 @@ inline Raster testPicture(int32_t w, int32_t h) {
   return r;
 }
 
-inline uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h = 1469598103934665603ull) {
+inline uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h = 14695981039346656037ull) {
   for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
   return h;
 }
