@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/imaging/exif_orientation.h"
 #include "engine/imaging/image_header.h"
 
 namespace kp::cli {
@@ -100,7 +101,8 @@ Raster decodeJpeg(const std::vector<uint8_t>& file, const ImageHeader& header) {
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
-  return out;
+  const int32_t orientation = jpegOrientation(file);
+  return orientation == 1 ? std::move(out) : applyOrientation(out.view(), orientation);
 }
 
 // The first frame, also of an animation, on its canvas.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/core/error.h"
 #include "engine/imaging/image_header.h"
@@ -94,6 +95,27 @@ TEST(ReadImageFile, GreyAndInterlacedFiles) {
   const kp::Raster flat = kp::cli::readImageFile(s / "flat.gif");
   EXPECT_EQ(kp::cli::readImageFile(s / "interlaced.gif"), flat);
   EXPECT_EQ(kp::cli::readImageFile(s / "interlaced.png"), flat);
+}
+
+// A photo whose pixels are stored sideways with an EXIF orientation tag reads as the upright image.
+TEST(ReadImageFile, JpegExifOrientationIsApplied) {
+  if (!haveConvert()) GTEST_SKIP() << "ImageMagick (convert) não está instalado";
+  Scratch s;
+  convert("-size 40x24 xc:white -fill black -draw 'rectangle 0,0 9,5' -quality 100 " + s / "upright.png");
+  convert(s / "upright.png" + " -rotate -90 -quality 100 " + s / "sideways.jpg");
+  // Insert an Exif segment right after SOI: little-endian IFD0 with orientation 6 (turn 90° clockwise).
+  std::ifstream in(s / "sideways.jpg", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const char exif[] = "\xff\xe1\x00\x22" "Exif\0\0" "II*\0\x08\0\0\0" "\x01\0"
+                      "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0" "\0\0\0\0";
+  bytes.insert(2, exif, sizeof exif - 1);
+  std::ofstream(s / "sideways.jpg", std::ios::binary) << bytes;
+  const kp::Raster upright = kp::cli::readImageFile(s / "upright.png");
+  const kp::Raster shown = kp::cli::readImageFile(s / "sideways.jpg");
+  ASSERT_EQ(shown.width, 40);
+  ASSERT_EQ(shown.height, 24);
+  for (const auto& [x, y] : {std::pair{2, 2}, std::pair{30, 2}, std::pair{2, 20}, std::pair{30, 20}})
+    expectNear(at(shown, x, y), at(upright, x, y), 24, "pixel " + std::to_string(x) + "," + std::to_string(y));
 }
 
 TEST(ReadImageFile, RefusesMissingTruncatedAndHugeFiles) {
