@@ -10,7 +10,7 @@ import {
   setCropDraft,
   startCropEditor,
 } from './crop_edits'
-import { activateVersion, emptyStudio, imageLoaded, snapshotActive, type Studio } from './studio'
+import { activateVersion, emptyStudio, imageLoaded, restoreTab, snapshotActive, type Studio } from './studio'
 import { versionLabel } from './versions'
 
 function loaded(): Studio {
@@ -71,5 +71,15 @@ describe('crop editing on the studio', () => {
     const back = activateVersion(startCropEditor(applied), applied.versions!.list[0].id)
     expect(back.cropDraft).toBeNull()
     expect(back.cropInForce).toBeNull()
+  })
+
+  it('restoring a tab brings its crop draft back; a saved state without one closes the editor', () => {
+    const editing = setCropDraft(startCropEditor(loaded()), half)
+    const tab = snapshotActive(editing).tabs[0]
+    const reopened = startCropEditor(loaded()) // the editor opened by itself on the reloaded file
+    expect(restoreTab(reopened, tab).cropDraft).toEqual(half)
+    const saved = restoreTab(reopened, { ...tab, state: { ...tab.state!, frame: half }, extra: null })
+    expect(saved.cropDraft).toBeNull()
+    expect(cropPending(saved)).toBe(false)
   })
 })

@@ -152,7 +152,7 @@ export function restoreTab(s: Studio, tab: ArtworkTab): Studio {
   if (!s.image || !s.versions || !tab.state) return s
   let next: Studio = { ...s, image: { ...s.image, name: tab.name }, cfg: tab.state.cfg }
   const st = tab.state
-  next = { ...next, committed: { cut: st.cut, frame: st.frame, ht: st.ht }, cropInForce: st.frame }
+  next = { ...next, committed: { cut: st.cut, frame: st.frame, ht: st.ht }, cropInForce: st.frame, cropDraft: null }
   if (tab.extra) {
     const e = tab.extra
     if (e.versions) next = { ...next, versions: { workKey: s.image.key, list: e.versions.list, active: e.versions.active } }
