@@ -5,7 +5,7 @@
 // the same pixels and prints the wasm/native ratios (goal: at most 2.5).
 //   imaging_bench           a table
 //   imaging_bench --json    timings and output fingerprints for the wasm runner
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -56,13 +56,21 @@ uint64_t fingerprint(std::string_view bytes) {
   return h;
 }
 
-// Best of `runs`, milliseconds; `out` keeps the last result.
+// Processor time of this process (user + system), milliseconds: the machine is shared, so wall time
+// would measure the neighbours' load; the wasm runner measures the same way.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Best of `runs`, processor milliseconds; `out` keeps the last result.
 double best(int runs, const std::function<std::string()>& work, std::string& out) {
   double ms = 1e300;
   for (int k = 0; k < runs; ++k) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuMs();
     out = work();
-    ms = std::min(ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    ms = std::min(ms, cpuMs() - t0);
   }
   return ms;
 }
@@ -89,7 +97,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(fingerprint(logoAnalysis)));
     return 0;
   }
-  std::printf("%-44s %10s\n", "trabalho (nativo)", "ms");
+  std::printf("%-44s %10s\n", "trabalho (nativo)", "ms de CPU");
   std::printf("%-44s %10.1f\n", "reduzir 6000x4000 -> 2048x1365 + niveis", reduceMs);
   std::printf("%-44s %10.1f\n", "analisar foto 2048x1365", analyzePhotoMs);
   std::printf("%-44s %10.1f\n", "analisar logo sobre quadriculado 2048x1365", analyzeLogoMs);

@@ -1,6 +1,7 @@
 // The image worker's kernels in engine.wasm under Node against the same engine built natively, on
 // the same pixels in the same run (goal: wasm at most 2.5x native): reduction of a 6000 x 4000 photo
-// to the 2048 px working image with its pyramid, and the analysis of two 2048 px rasters.
+// to the 2048 px working image with its pyramid, and the analysis of two 2048 px rasters. Times are
+// processor time (best of a few runs) on both sides, so other work on the machine does not skew them.
 //   node bench/imaging_wasm.bench.mjs [wasm build dir] [native imaging_bench]
 // Defaults: build/wasm and build/native/bench/imaging_bench. The native run also prints fingerprints
 // of its outputs; the wasm outputs must match them byte for byte.
@@ -69,9 +70,10 @@ function timed(px, runs, call) {
   let best = Infinity
   let out
   for (let k = 0; k < runs; ++k) {
-    const t0 = performance.now()
+    const t0 = process.cpuUsage() // processor time, as the native side: the machine is shared
     if (call(p) !== 0) throw new Error(errorText())
-    best = Math.min(best, performance.now() - t0)
+    const t = process.cpuUsage(t0)
+    best = Math.min(best, (t.user + t.system) / 1000)
     const r = engine._kp_result_ptr() >>> 0
     out = engine.HEAPU8.slice(r, r + (engine._kp_result_size() >>> 0))
     engine._kp_result_release()
