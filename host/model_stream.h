@@ -1,8 +1,8 @@
-// A file stream for the model scheme that keeps the window painting. WebKit pulls a custom-scheme
-// body 8 KiB at a time and finishes each read on the main loop ahead of GTK's redraws, so a plain
-// file stream (one worker-thread hop per 8 KiB) stalled the page's frames for seconds during a
-// 100 MB model. This stream reads 1 MiB at a time on a GIO worker thread and hands out the 8 KiB
-// pieces from memory, each completion queued at idle priority: redraws and input always go first.
+// A file stream for the model scheme. WebKit pulls a custom-scheme body 8 KiB at a time; a plain
+// file stream pays one worker-thread hop per 8 KiB. This one reads 1 MiB at a time on a GIO worker
+// thread and hands out the 8 KiB pieces from memory, each completion queued at idle priority so
+// the window's own work goes first. Measured on a 105 MiB model fetched by a worker (2 cores, low
+// load): 3.7–3.9 s against 4.3–6.2 s for GIO's file stream; the main thread never reads the file.
 #pragma once
 #include <gio/gio.h>
 
