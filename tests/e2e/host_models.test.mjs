@@ -138,8 +138,9 @@ test('a 100+ MB model reaches a worker whole while the page keeps painting', asy
   assert.equal(r.length, model.length)
   assert.equal(r.sha256, createHash('sha256').update(model).digest('hex'))
   // Responsiveness, not speed: the page's thread and the host's main loop both ran in every quarter
-  // of the transfer, and the page drew frames while it lasted. (On a heavily loaded machine WebKit
-  // may hold animation frames back during the transfer although both threads run: see the log line.)
+  // of the transfer, and the page drew frames while it lasted. (During the first large transfer of a
+  // web process WebKit holds animation frames back although both threads run, whatever the scheme:
+  // app:// answers from memory show the same; later transfers paint steadily. See the log line.)
   const quarters = (times, total) => [0, 1, 2, 3].map((q) => times.filter((t) => t >= (q * total) / 4 && t < ((q + 1) * total) / 4).length)
   const tickQuarters = quarters(r.ticks, r.fetchMs)
   const frameQuarters = quarters(r.frames, r.fetchMs)
