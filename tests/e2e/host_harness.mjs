@@ -1,7 +1,7 @@
 // Drives the real host under Xvfb: builds an interface pack from a page the test writes, starts
 // kolmipro-desktop-testhost (the host plus its control channel) and speaks that channel's JSON lines.
 import { spawn, execFileSync } from 'node:child_process'
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, copyFileSync, chmodSync } from 'node:fs'
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, copyFileSync, chmodSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, dirname } from 'node:path'
 import readline from 'node:readline'
@@ -14,8 +14,14 @@ export const hostBuild = process.env.KP_HOST_BUILD ?? join(repo, 'build', 'nativ
 export const testHostExe = join(hostBuild, 'kolmipro-desktop-testhost')
 export const shippedExe = join(hostBuild, 'kolmipro-desktop')
 
+const made = []
+process.on('exit', () => { for (const d of made) rmSync(d, { recursive: true, force: true }) })
+
+/** A fresh folder, removed when the test file ends (models and executables copied here are large). */
 export function tempDir(prefix = 'kp-host-') {
-  return mkdtempSync(join(tmpdir(), prefix))
+  const dir = mkdtempSync(join(tmpdir(), prefix))
+  made.push(dir)
+  return dir
 }
 
 /** The interface bridge as a browser module, straight from its TypeScript source. */
