@@ -90,6 +90,38 @@ TEST(HalftonePlan, LeavesTheLayerModesToTheirOwnBuilder) {
   EXPECT_THROW((void)buildHalftonePlan(buildHalftoneSource(grey.view(), {}), s, 25), UserError);
 }
 
+TEST(PlanPainting, AViewIsACropOfTheWholeAndCullsOutsideItsRectangle) {
+  const HalftonePlan plan = testing::uniformPlan(0.37, DotShape::circle, 30, 30, 4, 3);
+  const double scale = 100;  // pixels per cm
+  Raster whole(400, 300);
+  PaintView all;
+  all.scale = scale, all.width = 400, all.height = 300;
+  paintPlan(plan, all, {whole.pixels.data(), 400, 300, 1600, 0});
+
+  PaintView view = all;
+  view.offsetX = 1.5, view.offsetY = 0.8, view.width = 120, view.height = 90;
+  view.cull = CullRect{1.5, 0.8, 2.7, 1.7};
+  Raster part(120, 90);
+  paintPlan(plan, view, {part.pixels.data(), 120, 90, 480, 0});
+  double diff = 0;
+  for (int32_t y = 0; y < 90; ++y)
+    for (int32_t x = 0; x < 120; ++x) diff += std::abs(part.pixel(x, y)[3] - whole.pixel(x + 150, y + 80)[3]);
+  EXPECT_LT(diff / (120 * 90), 0.05);  // the same geometry up to rounding of positions
+
+  view.cull = CullRect{1.5, 0.8, 1.6, 0.9};  // a corner: dots beyond 1.6 cells of it are left out
+  Raster culled(120, 90);
+  paintPlan(plan, view, {culled.pixels.data(), 120, 90, 480, 0});
+  auto inkIn = [](const Raster& r, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int64_t sum = 0;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) sum += r.pixel(x, y)[3];
+    return sum;
+  };
+  EXPECT_GT(inkIn(part, 60, 45, 120, 90), 0);
+  EXPECT_EQ(inkIn(culled, 60, 45, 120, 90), 0);
+  EXPECT_EQ(inkIn(culled, 0, 0, 15, 15), inkIn(part, 0, 0, 15, 15));
+}
+
 // Painted print rasters and SVG text are the same bytes in the native and the wasm builds.
 TEST(HalftoneGolden, PlansPaintTheSameBitsOnEveryBuild) {
   const Raster picture = testing::testPicture(96, 64);
