@@ -11,11 +11,11 @@
 namespace kp {
 
 // A native-size decode lives three times in the web process before reduction: the browser's decoded
-// bitmap, the ImageData read back from it and the copy in the engine's module memory (4 bytes per pixel
-// each), plus the first halving (1 byte per source pixel), about 13 bytes per pixel at the peak. At
-// 100 megapixels that is about 1.3 GB, the most a web process of the 8 GB machines the studio targets
-// can take; the module's own copy and its halving (0.5 GB) also stay well inside the 4 GiB of wasm32.
-// Cameras and phones up to 100 MP fit; a flat 30000 × 30000 PNG (tiny on disk, 3.6 GB decoded) does not.
+// bitmap, the ImageData read back from it and the copy in the engine's module memory, 4 bytes per pixel
+// each (the reduction itself streams through row buffers). At 100 megapixels that is a 1.2 GB peak,
+// the most a web process of the 8 GB machines the studio targets can take, and the module's 400 MB
+// copy stays well inside the 4 GiB of wasm32. Cameras and phones up to 100 MP fit; a flat
+// 30000 × 30000 PNG (tiny on disk, 3.6 GB decoded) does not.
 inline constexpr int64_t kMaxDecodePixels = 100'000'000;
 
 inline constexpr const char* kUnreadableImageMessage =
