@@ -3,7 +3,8 @@
 // fraction, min(1, |winding area|) (non-zero rule). Where two edges of overlapping shapes cross the
 // same pixel the sum saturates instead of taking the union's exact area. Only the rows and columns
 // of the path's bounding box inside the surface are touched.
-// Measured cost (this machine, native): about 25 ns per pixel of bounding box plus 15 ns per edge.
+// Measured (bench/halftone_bench, this 2-core machine, native): a 3730 × 4476 print of 140,702
+// circles paints in about 0.4 s of processor time; the wasm build takes about 1.3–1.5× that.
 #pragma once
 #include <vector>
 
