@@ -1,8 +1,9 @@
 // Elementary functions computed from IEEE basic operations only (+ − × ÷ and sqrt, all correctly
 // rounded everywhere), so the native and the wasm builds give the same bits. The C libraries of
 // the two builds differ in the last bit for sin, cos, acos and cbrt, which would move a dot edge
-// and break golden hashes. Accuracy: a few ulp over the domains stated; not for hot loops
-// (about 2–4× the cost of libm).
+// and break golden hashes. Accuracy: a few ulp over the domains stated (checked against libm in
+// det_math_test.cpp). Each call is a short series (10 to 20 multiply-adds): keep it out of
+// per-pixel loops unless its result is cached.
 #pragma once
 
 namespace kp::det {
