@@ -187,7 +187,7 @@ TEST(ContourTrace, OutputIsIdenticalOnEveryBuild) {
   const std::string svg = traceToSvg(m.view(), "#123456", {});
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : svg) h = (h ^ c) * 1099511628211ull;
-  EXPECT_EQ(h, 0ull) << svg;
+  EXPECT_EQ(h, 10947609321379808073ull) << svg;
 }
 
 }  // namespace
