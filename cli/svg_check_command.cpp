@@ -1,0 +1,54 @@
+// `kolmipro svg-check ARQUIVO.svg`: what the studio would do with an SVG file. Prints the import
+// report (objects, colours, what was dropped and why) and the output validator's verdict. Exit 0
+// when the file imports; 1 with the import's message otherwise (the validator's report is printed
+// first either way).
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "cli/command.h"
+#include "engine/core/error.h"
+#include "engine/vector/svg_import.h"
+#include "engine/vector/svg_validator.h"
+#include "engine/vector/xml_reader.h"
+
+namespace kp::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Uso: kolmipro svg-check ARQUIVO.svg\n\n"
+    "Importa o SVG como o estúdio (só caminhos e formas básicas; texto, imagens, scripts, estilos e\n"
+    "referências são descartados e contados) e passa o arquivo pelo validador de saída.\n";
+
+// At most one byte past the import limit, so a huge file gets the import's own message.
+std::string readText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw UserError("Não foi possível abrir " + path + ".");
+  std::string text(static_cast<size_t>(kSvgMaxBytes + 1), '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(file.gcount()));
+  return text;
+}
+
+int run(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].starts_with("-")) throw UserError("Informe um arquivo: kolmipro svg-check ARQUIVO.svg");
+  const std::string text = readText(args[0]);
+  const SvgValidation v = validateSvg(text);
+  std::printf("Validador: %s (%lld caminhos, %lld cores)\n", v.ok ? "aprovado" : "reprovado",
+              static_cast<long long>(v.paths), static_cast<long long>(v.colors));
+  for (const std::string& e : v.errors) std::printf("  - %s\n", e.c_str());
+  const SvgImportResult r = importSvg(text);
+  std::set<std::string> colors;
+  for (const VectorObject& o : r.document.objects)
+    if (o.fill != "none") colors.insert(o.fill);
+  std::printf("Importação: %zu objetos, %zu cores, %s x %s\n", r.document.objects.size(), colors.size(),
+              r.document.width.c_str(), r.document.height.c_str());
+  for (const auto& [reason, n] : r.skipped) std::printf("  descartado: %s: %lld\n", reason.c_str(), static_cast<long long>(n));
+  return 0;
+}
+
+const Registration kRegistration{{"svg-check", "importa e valida um SVG", kUsage, run}};
+
+}  // namespace
+}  // namespace kp::cli
