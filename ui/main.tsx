@@ -1,10 +1,12 @@
 import { render } from 'preact'
 import { isHost } from './platform/host'
 import { App } from './studio/components/App'
+import { startProjects } from './studio/projects/projects'
 import { loadSample } from './studio/store'
 import './styles.css'
 
 render(<App />, document.getElementById('app')!)
+startProjects()
 
 // The desktop window opens on the sample artwork, so the studio never starts blank; a plain browser
 // (the test server) starts on the empty viewer.

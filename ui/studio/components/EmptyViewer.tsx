@@ -3,6 +3,7 @@ import { desktopConfig } from '../config'
 import { error, loadSample, openImage } from '../store'
 import { currentTool, selectTool } from '../workspace/shell'
 import { DropArea } from './DropArea'
+import { ProjectsList } from './ProjectsList'
 import { chooseFile } from './FilePicker'
 
 // "Ou comece por uma ferramenta": each selects its tool and, except the gang sheet and the
@@ -31,6 +32,7 @@ export function EmptyViewer() {
       </button>
       <p class="caption">PNG, JPG, WebP, GIF ou SVG · até 40 MB · ou arraste o arquivo para cá</p>
       <button onClick={() => void loadSample('emblem')}>Usar imagem de exemplo</button>
+      <ProjectsList />
       {error.value && (
         <p class="error-line" role="alert">
           {error.value}

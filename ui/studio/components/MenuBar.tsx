@@ -1,3 +1,4 @@
+import { saveProject } from '../projects/projects'
 import { useEffect, useRef, useState } from 'preact/hooks'
 import { openImage, openInNewTab, state, switchTab, toolPending } from '../store'
 import { visibleViewer } from '../viewer/readout'
@@ -57,6 +58,7 @@ function menus(): readonly Menu[] {
     renameActive: () => s.activeTab !== null && setRenaming(s.activeTab),
     showShortcuts,
     openCheck: openKolmiCheck,
+    saveProject: () => void saveProject(),
   })
 }
 

@@ -1,4 +1,5 @@
 // The studio's global keyboard shortcuts (open, close and cycle tabs, the shortcuts list).
+import { saveProject } from '../projects/projects'
 import { state, switchTab } from '../store'
 import { requestCloseTab, showShortcuts } from './shell'
 import { ignoresGlobalKeys } from './shortcuts'
@@ -12,6 +13,9 @@ export function watchGlobalKeys(openChooser: () => void): () => void {
     if (mod && !e.shiftKey && !e.altKey && (key === 'o' || key === 'n')) {
       e.preventDefault()
       openChooser()
+    } else if (mod && !e.shiftKey && !e.altKey && key === 's') {
+      e.preventDefault() // never the browser's "save page"
+      if (s.image) void saveProject()
     } else if (mod && key === 'w' && s.activeTab !== null) {
       e.preventDefault()
       requestCloseTab(s.activeTab)

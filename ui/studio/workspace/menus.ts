@@ -33,6 +33,7 @@ export type MenuContext = Readonly<{
   renameActive: () => void
   showShortcuts: () => void
   openCheck?: () => void // "KolmiCheck (pré-impressão)…"
+  saveProject?: () => void // "Salvar projeto neste navegador"
 }>
 
 const NO_IMAGE = 'Abra uma imagem primeiro.'
@@ -52,6 +53,7 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
       items: [
         item('Abrir imagem…', c.open, { shortcut: 'Ctrl+O' }),
         sep,
+        ...(c.saveProject ? [item('Salvar projeto neste navegador', c.saveProject, { shortcut: 'Ctrl+S', disabledReason: needImage })] : []),
         item('Exportar…', c.exportNow, { disabledReason: !img && !ownArea ? NO_IMAGE : c.canExport ? undefined : 'Envie uma imagem para baixar.' }),
         sep,
         s.tabs.length > 1 ? item('Fechar esta arte', c.closeActive, { shortcut: 'Ctrl+W' }) : item('Remover imagem…', c.removeImage, { disabledReason: needImage }),
