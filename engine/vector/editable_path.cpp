@@ -154,7 +154,8 @@ class Parser {
     if (from == to) return;
     rx = std::fabs(rx), ry = std::fabs(ry);
     if (rx == 0 || ry == 0) return line(to);
-    const double phi = angleDeg * kPi / 180, cp = det::cos(phi), sp = det::sin(phi);
+    // The rotation only matters modulo a full turn; reducing it keeps the sine's argument small.
+    const double phi = std::fmod(angleDeg, 360.0) * kPi / 180, cp = det::cos(phi), sp = det::sin(phi);
     const double dx = (from.x - to.x) / 2, dy = (from.y - to.y) / 2;
     const double x1 = cp * dx + sp * dy, y1 = -sp * dx + cp * dy;
     const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
@@ -171,6 +172,10 @@ class Parser {
     const Vec2 u{(x1 - cxp) / rx, (y1 - cyp) / ry}, v{(-x1 - cxp) / rx, (-y1 - cyp) / ry};
     const double theta1 = stableAtan2(u.y, u.x);
     double delta = stableAtan2(cross(u, v), dot(u, v));
+    // Radii near the largest doubles overflow the construction: such an arc is drawn as its chord.
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(theta1) || !std::isfinite(delta) ||
+        !std::isfinite(rx) || !std::isfinite(ry))
+      return line(to);
     if (!sweep && delta > 0) delta -= 2 * kPi;
     if (sweep && delta < 0) delta += 2 * kPi;
     const int parts = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2) - 0.000000001)));
