@@ -37,7 +37,9 @@ int run(const std::vector<std::string>& args) {
   const SvgValidation v = validateSvg(text);
   std::printf("Validador: %s (%lld caminhos, %lld cores)\n", v.ok ? "aprovado" : "reprovado",
               static_cast<long long>(v.paths), static_cast<long long>(v.colors));
-  for (const std::string& e : v.errors) std::printf("  - %s\n", e.c_str());
+  constexpr size_t kShown = 20;  // a hostile file can have an error per element
+  for (size_t i = 0; i < v.errors.size() && i < kShown; ++i) std::printf("  - %s\n", v.errors[i].c_str());
+  if (v.errors.size() > kShown) std::printf("  … e mais %zu\n", v.errors.size() - kShown);
   const SvgImportResult r = importSvg(text);
   std::set<std::string> colors;
   for (const VectorObject& o : r.document.objects)
