@@ -147,7 +147,9 @@ TEST(SvgImport, InheritanceAndTransformTable) {
     const SvgImportResult r = importSvg(svg(c.inner));
     ASSERT_EQ(r.document.objects.size(), 1u) << c.inner;
     EXPECT_EQ(r.document.objects[0], c.expected) << c.inner << "\n" << writeSvg(r.document, {"", true});
-    if (!c.reason.empty()) EXPECT_EQ(skipped(r, c.reason), 1) << c.inner;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(skipped(r, c.reason), 1) << c.inner;
+    }
   }
 }
 
