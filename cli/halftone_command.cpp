@@ -101,7 +101,7 @@ void applyOption(HalftoneSettings& s, const ValueOption& o, const std::string& v
   }
   JsonValue record;
   record.type = JsonValue::Type::object;
-  record.members.emplace_back(o.field, asked);
+  record.members.push_back({o.field, asked});
   const HalftoneSettings next = readHalftoneSettings(record, s);
   const JsonValue written = parseJson(halftoneSettingsToJson(next), "ajuste inválido");
   const JsonValue* field = written.find(o.field);

@@ -62,7 +62,7 @@ class Reader {
         if (v.find(key)) fail();
         space();
         expect(':');
-        v.members.emplace_back(std::move(key), value(depth + 1));
+        v.members.push_back({std::move(key), value(depth + 1)});
         space();
         if (peek() == '}') return ++pos_, v;
         expect(',');

@@ -17,6 +17,8 @@ struct JsonLimits {
   int32_t maxDepth = 32;
 };
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Type : uint8_t { null, boolean, number, string, array, object };
   Type type = Type::null;
@@ -24,7 +26,7 @@ struct JsonValue {
   double number = 0;  // always finite
   std::string string;
   std::vector<JsonValue> items;                               // array
-  std::vector<std::pair<std::string, JsonValue>> members;     // object, in text order
+  std::vector<JsonMember> members;                            // object, in text order
 
   // The member named `key` of an object, or null when absent (or when this is not an object).
   [[nodiscard]] const JsonValue* find(std::string_view key) const;
@@ -32,6 +34,13 @@ struct JsonValue {
   [[nodiscard]] bool isString() const { return type == Type::string; }
   [[nodiscard]] bool isBoolean() const { return type == Type::boolean; }
   [[nodiscard]] bool isObject() const { return type == Type::object; }
+};
+
+// A member of an object. Not a std::pair: a pair of a still-incomplete JsonValue does not compile
+// with clang's view of the standard library (the fuzz build).
+struct JsonMember {
+  std::string key;
+  JsonValue value;
 };
 
 // Throws UserError(`message`) on any syntax error, a non-finite number or a broken limit.
