@@ -4,22 +4,14 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
 import { crc32, deflateSync } from 'node:zlib'
-import { after, before, describe, it } from 'node:test'
-import { launchBrowser } from './support/browser.mjs'
+import { describe, it } from 'node:test'
+import { useStudio } from './support/browser.mjs'
 import { dir, writeFixture } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
-let server, url, b
-before(async () => {
-  ;({ server, url } = await startServer())
-  b = await launchBrowser()
-})
-after(async () => {
-  await b?.close()
-  server?.close()
-})
+const s = useStudio(startServer)
 
-const page = () => b.page
+const page = () => s.b.page
 const status = () => page().locator('.action-status')
 const rail = (label) => page().locator('.rail-tool', { hasText: label })
 const draft = () => page().locator('.crop-draft')
@@ -69,7 +61,7 @@ async function menu(top, entry) {
 
 describe('crop tool', () => {
   it('edits, cancels, applies, re-reads the region from the file and applies a whole-image draft as no crop', async () => {
-    await page().goto(url)
+    await page().goto(s.url)
     await open(bigPhoto(), 'grande.png')
     // The editor opens by itself on the whole image, once per loaded image.
     await rail('Recortar').click()
@@ -125,7 +117,7 @@ describe('crop tool', () => {
     await page().getByRole('dialog').getByRole('button', { name: 'Aplicar e continuar' }).click()
     await status().getByText('Sem recorte: a imagem inteira segue no trabalho.').waitFor()
     await page().locator('.status-bar').getByText('6000 × 4000 px').waitFor()
-    assert.deepEqual(b.errors, [])
+    assert.deepEqual(s.b.errors, [])
   })
 })
 
@@ -155,6 +147,6 @@ describe('KolmiCheck', () => {
     await dialog.getByRole('button', { name: 'Remover fundo' }).first().click()
     assert.equal(await page().getByRole('dialog').count(), 0)
     assert.equal(await page().locator('.studio').getAttribute('data-tool'), 'fundo')
-    assert.deepEqual(b.errors, [])
+    assert.deepEqual(s.b.errors, [])
   })
 })

@@ -2,36 +2,27 @@
 // bombs, and two opens racing.
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
-import { after, before, describe, it } from 'node:test'
-import { launchBrowser } from './support/browser.mjs'
+import { describe, it } from 'node:test'
+import { useStudio } from './support/browser.mjs'
 import { drawn, paddedPng, pngBytes, withExifOrientation, writeFixture } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
 const MiB = 1024 * 1024
 const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG.'
-let server, url, b
-
-before(async () => {
-  ;({ server, url } = await startServer())
-  b = await launchBrowser()
-})
-after(async () => {
-  await b?.close()
-  server?.close()
-})
+const s = useStudio(startServer)
 
 async function fresh() {
-  await b.page.goto(url)
-  await b.page.locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).waitFor()
+  await s.b.page.goto(s.url)
+  await s.b.page.locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).waitFor()
 }
 
 async function choose(buttonName, path) {
   const button = panel().getByRole('button', { name: buttonName })
-  const [chooser] = await Promise.all([b.page.waitForEvent('filechooser'), button.click()])
+  const [chooser] = await Promise.all([s.b.page.waitForEvent('filechooser'), button.click()])
   await chooser.setFiles(path)
 }
 
-const panel = () => b.page.locator('.image-panel')
+const panel = () => s.b.page.locator('.image-panel')
 
 describe('opening an image', () => {
   it('opens PNG, JPEG, WebP, GIF and SVG, each in its own tab', async () => {
@@ -45,19 +36,19 @@ describe('opening an image', () => {
       await panel().getByText(f.split('/').pop(), { exact: true }).waitFor()
     }
     await panel().getByText('300 × 200 px · fica no seu navegador; nada é enviado.').waitFor()
-    assert.deepEqual(await b.page.locator('.tab .tab-name').allTextContents(), ['arte.png', 'foto.jpg', 'arte.webp', 'anim.gif', 'desenho.svg'])
+    assert.deepEqual(await s.b.page.locator('.tab .tab-name').allTextContents(), ['arte.png', 'foto.jpg', 'arte.webp', 'anim.gif', 'desenho.svg'])
     // switching back re-opens the first file from its tab
-    await b.page.locator('.tab', { hasText: 'arte.png' }).click()
+    await s.b.page.locator('.tab', { hasText: 'arte.png' }).click()
     await panel().getByText('arte.png', { exact: true }).waitFor()
-    assert.deepEqual(b.errors, [])
+    assert.deepEqual(s.b.errors, [])
   })
 
   it('refuses TIFF and files over 40 MB with the exact texts; exactly 40 MB opens', async () => {
     await fresh()
     await choose('Enviar imagem', writeFixture('scan.TIF', Buffer.from('II*\0')))
-    await b.page.getByText('TIFF ainda não abre aqui (o navegador não lê esse formato). Salve a imagem em PNG ou JPG e envie de novo.').first().waitFor()
+    await s.b.page.getByText('TIFF ainda não abre aqui (o navegador não lê esse formato). Salve a imagem em PNG ou JPG e envie de novo.').first().waitFor()
     await choose('Enviar imagem', paddedPng('grande.png', 40 * MiB + 1))
-    await b.page.getByText('Arquivo maior que 40 MB. Reduza a imagem e tente de novo.').first().waitFor()
+    await s.b.page.getByText('Arquivo maior que 40 MB. Reduza a imagem e tente de novo.').first().waitFor()
     await choose('Enviar imagem', paddedPng('exato.png', 40 * MiB))
     await panel().getByText('exato.png', { exact: true }).waitFor()
   })
@@ -76,10 +67,10 @@ describe('opening an image', () => {
     for (const [name, bytes, message] of cases) {
       await choose('Abrir outra arte', writeFixture(name, bytes))
       // the new tab shows while the file is read, then the previous list comes back with the message
-      await b.page.waitForFunction(() => [...document.querySelectorAll('.tab .tab-name')].map((t) => t.textContent).join() === 'anterior.png')
+      await s.b.page.waitForFunction(() => [...document.querySelectorAll('.tab .tab-name')].map((t) => t.textContent).join() === 'anterior.png')
       await panel().locator('.error-line').getByText(message).waitFor()
     }
-    assert.equal(await b.page.evaluate(() => 1 + 1), 2) // the page is alive
+    assert.equal(await s.b.page.evaluate(() => 1 + 1), 2) // the page is alive
   })
 
   it('opens a large photo at its native size, turned as its EXIF orientation says', async () => {
@@ -93,7 +84,7 @@ describe('opening an image', () => {
     await fresh()
     const slow = readFileSync(drawn('lenta.jpg', '6000x4000'))
     const quick = readFileSync(drawn('rapida.png'))
-    await b.page.evaluate(
+    await s.b.page.evaluate(
       ([slowBytes, quickBytes]) => {
         const target = document.querySelector('.empty-viewer')
         for (const [bytes, name, type] of [[slowBytes, 'lenta.jpg', 'image/jpeg'], [quickBytes, 'rapida.png', 'image/png']]) {
@@ -105,8 +96,8 @@ describe('opening an image', () => {
       [[...slow], [...quick]],
     )
     await panel().getByText('rapida.png', { exact: true }).waitFor()
-    await b.page.waitForTimeout(2500) // the slow decode has finished by now and must have been dropped
+    await s.b.page.waitForTimeout(2500) // the slow decode has finished by now and must have been dropped
     assert.equal(await panel().locator('.image-name').textContent(), 'rapida.png')
-    assert.deepEqual(await b.page.locator('.tab .tab-name').allTextContents(), ['rapida.png'])
+    assert.deepEqual(await s.b.page.locator('.tab .tab-name').allTextContents(), ['rapida.png'])
   })
 })

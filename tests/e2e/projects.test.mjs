@@ -2,26 +2,18 @@
 // state; a corrupted record is skipped and the others still listed.
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
-import { after, before, it } from 'node:test'
-import { launchBrowser } from './support/browser.mjs'
+import { it } from 'node:test'
+import { useStudio } from './support/browser.mjs'
 import { drawn } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
-let server, url, b
-before(async () => {
-  ;({ server, url } = await startServer())
-  b = await launchBrowser()
-})
-after(async () => {
-  await b?.close()
-  server?.close()
-})
+const s = useStudio(startServer)
 
-const list = () => b.page.locator('.projects')
+const list = () => s.b.page.locator('.projects')
 
 it('saves, lists after a reload and reopens a project with its state; bad records are skipped', async () => {
-  const { page } = b
-  await page.goto(url)
+  const { page } = s.b
+  await page.goto(s.url)
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).click()])
   await chooser.setFiles(drawn('logo.png'))
   await page.locator('.image-name').getByText('logo.png').waitFor()

@@ -1,21 +1,13 @@
 // The controls panel: its width bounds (256–560 px, default 312), keyboard steps, the double click
 // that forgets the stored width, and the preferences kept across reloads.
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { launchBrowser } from './support/browser.mjs'
+import { describe, it } from 'node:test'
+import { useStudio } from './support/browser.mjs'
 import { startServer } from './support/server.mjs'
 
-let server, url, b
-before(async () => {
-  ;({ server, url } = await startServer())
-  b = await launchBrowser()
-})
-after(async () => {
-  await b?.close()
-  server?.close()
-})
+const s = useStudio(startServer)
 
-const page = () => b.page
+const page = () => s.b.page
 const width = async () => Math.round((await page().locator('.panel').boundingBox()).width)
 const stored = () => page().evaluate(() => localStorage.getItem('kolmipro.workspace'))
 
@@ -32,7 +24,7 @@ async function drag(dx) {
 
 describe('controls panel', () => {
   it('keeps its width within 256 and 560 px and stores it across reloads', async () => {
-    await page().goto(url)
+    await page().goto(s.url)
     await page().evaluate(() => localStorage.clear())
     await page().reload()
     assert.equal(await width(), 312)
@@ -57,7 +49,7 @@ describe('controls panel', () => {
   })
 
   it('remembers a hidden panel, and selecting the open tool shows it again', async () => {
-    await page().goto(url)
+    await page().goto(s.url)
     await page().evaluate(() => localStorage.setItem('kolmipro.workspace', '{"panelW":"largo","panelOpen":false}'))
     await page().reload()
     await page().locator('.empty-viewer').waitFor()

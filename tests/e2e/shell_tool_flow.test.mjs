@@ -1,28 +1,20 @@
 // The tool flow of the studio shell in Chromium: the pending-edits dialog (with the halftone's live
 // settings as the unapplied edit), the close/remove dialogs and the tab strip's keyboard.
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { launchBrowser } from './support/browser.mjs'
+import { describe, it } from 'node:test'
+import { useStudio } from './support/browser.mjs'
 import { drawn } from './support/fixtures.mjs'
 import { startHarness } from './support/harness.mjs'
 
-let server, url, b
-before(async () => {
-  ;({ server, url } = await startHarness())
-  b = await launchBrowser()
-})
-after(async () => {
-  await b?.close()
-  server?.close()
-})
+const s = useStudio(startHarness)
 
-const page = () => b.page
+const page = () => s.b.page
 const tool = () => page().locator('.studio').getAttribute('data-tool')
 const dialog = () => page().getByRole('dialog')
 const status = () => page().locator('.action-status')
 
 async function fresh(...files) {
-  await page().goto(url)
+  await page().goto(s.url)
   for (const [i, f] of files.entries()) {
     const button = page().locator('.image-panel').getByRole('button', { name: i ? 'Abrir outra arte' : 'Enviar imagem' })
     const [chooser] = await Promise.all([page().waitForEvent('filechooser'), button.click()])
@@ -70,7 +62,7 @@ describe('leaving a tool with unapplied edits', () => {
     assert.equal(await tool(), 'camiseta')
     assert.equal(await page().evaluate(() => window.kp.versions()), 2)
     assert.equal(await page().evaluate(() => window.kp.committed().ht.applied), true)
-    assert.deepEqual(b.errors, [])
+    assert.deepEqual(s.b.errors, [])
   })
 
   it('asks the leave-page confirmation while a tab is dirty', async () => {

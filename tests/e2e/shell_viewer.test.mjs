@@ -1,27 +1,19 @@
 // The zoom viewer in Chromium: the eyedropper's 5 px click rule and Escape, and the minimap that
 // appears from zoom 1.05 in the studio's image view.
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { launchBrowser } from './support/browser.mjs'
+import { describe, it } from 'node:test'
+import { useStudio } from './support/browser.mjs'
 import { drawn } from './support/fixtures.mjs'
 import { startHarness } from './support/harness.mjs'
 
-let server, url, b
-before(async () => {
-  ;({ server, url } = await startHarness())
-  b = await launchBrowser()
-})
-after(async () => {
-  await b?.close()
-  server?.close()
-})
+const s = useStudio(startHarness)
 
-const page = () => b.page
+const page = () => s.b.page
 const log = () => page().evaluate(() => window.viewerLog.slice())
 
 describe('eyedropper', () => {
   it('picks on a click that moves at most 5 px, nothing at 6 px; Escape cancels', async () => {
-    await page().goto(`${url}viewer.html`)
+    await page().goto(`${s.url}viewer.html`)
     await page().getByText('Clique na imagem para escolher a cor a remover').waitFor()
     const click = async (x, y, dx) => {
       await page().mouse.move(x, y)
@@ -48,7 +40,7 @@ describe('eyedropper', () => {
 
 describe('image view', () => {
   it('shows the minimap from zoom 1.05 and the zoom in the status bar', async () => {
-    await page().goto(url)
+    await page().goto(s.url)
     const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.image-panel').getByRole('button', { name: 'Enviar imagem' }).click()])
     await chooser.setFiles(drawn('mapa.png', '1200x900'))
     const viewer = page().locator('.zoom-viewer')
@@ -67,6 +59,6 @@ describe('image view', () => {
     await page().getByText(/^Janela: [\d,]+ × [\d,]+ cm$/).waitFor()
     await page().getByRole('button', { name: 'Ajustar' }).click()
     await page().locator('.minimap').waitFor({ state: 'detached' })
-    assert.deepEqual(b.errors, [])
+    assert.deepEqual(s.b.errors, [])
   })
 })

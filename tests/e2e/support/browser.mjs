@@ -2,6 +2,7 @@
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
+import { after, before } from 'node:test'
 import { chromium } from 'playwright-core'
 
 const FLAGS = [
@@ -29,4 +30,19 @@ export async function launchBrowser(viewport = { width: 1440, height: 900 }) {
       await rm(dir, { recursive: true, force: true })
     },
   }
+}
+
+/** One server and one browser for a test file: `start` is startServer or startHarness. The returned
+ *  object is filled before the first test and closed after the last. */
+export function useStudio(start, viewport) {
+  const s = { server: null, url: '', b: null }
+  before(async () => {
+    ;({ server: s.server, url: s.url } = await start())
+    s.b = await launchBrowser(viewport)
+  })
+  after(async () => {
+    await s.b?.close()
+    s.server?.close()
+  })
+  return s
 }
