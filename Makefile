@@ -41,6 +41,7 @@ run: setup native
 test: setup native
 	ctest --test-dir $(NATIVE) --output-on-failure -j 2
 	ctest --test-dir $(WASM) --output-on-failure
+	npx tsc -p . --noEmit
 	npx vitest run
 	node --test --test-concurrency=1 tests/e2e/
 

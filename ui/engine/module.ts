@@ -13,7 +13,7 @@ export interface EngineModule {
   _kp_result_ptr(): number
   _kp_result_size(): number
   _kp_result_release(): void
-  [exportName: `_kp_${string}`]: (...args: number[]) => number
+  [exportName: `_kp_${string}`]: (...args: number[]) => number | void
 }
 
 let loading: Promise<EngineModule> | null = null

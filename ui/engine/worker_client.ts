@@ -6,6 +6,9 @@
 export type WorkerReply = { type: string; id: number }
 export type ErrorReply = { type: 'error'; id: number; message: string }
 
+/** A request without its id (the client numbers it), kept as a union of its kinds. */
+export type WithoutId<T> = T extends unknown ? Omit<T, 'id'> : never
+
 export type WorkerTexts = Readonly<{ failed: string; unexpected: string }>
 
 type Pending = { expect: string; resolve: (r: WorkerReply) => void; reject: (e: Error) => void }
@@ -21,7 +24,7 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
   ) {}
 
   request<T extends Rep['type']>(
-    message: Omit<Req, 'id'>,
+    message: WithoutId<Req>,
     expect: T,
     transfer: Transferable[] = [],
   ): Promise<Extract<Rep, { type: T }>> {
