@@ -63,11 +63,14 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void registerAppScheme(Host& host, WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, "app", onRequest, &host, nullptr);
+void registerSecureScheme(Host& host, WebKitWebContext* context, const char* scheme,
+                          WebKitURISchemeRequestCallback handler) {
+  webkit_web_context_register_uri_scheme(context, scheme, handler, &host, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, "app");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
 }
+
+void registerAppScheme(Host& host, WebKitWebContext* context) { registerSecureScheme(host, context, "app", onRequest); }
 
 }  // namespace kp

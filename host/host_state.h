@@ -45,6 +45,9 @@ struct Host {
 };
 
 // Pieces of the host, each in its own file.
+/** Registers a URI scheme answered by `handler`, treated by WebKit as secure and CORS-enabled. */
+void registerSecureScheme(Host& host, WebKitWebContext* context, const char* scheme,
+                          WebKitURISchemeRequestCallback handler);
 void registerAppScheme(Host& host, WebKitWebContext* context);
 void registerModelScheme(Host& host, WebKitWebContext* context);
 void registerCommands(Host& host, WebKitUserContentManager* manager);

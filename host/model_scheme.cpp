@@ -73,11 +73,6 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void registerModelScheme(Host& host, WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, "kpmodels", onRequest, &host, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, "kpmodels");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "kpmodels");
-}
+void registerModelScheme(Host& host, WebKitWebContext* context) { registerSecureScheme(host, context, "kpmodels", onRequest); }
 
 }  // namespace kp
