@@ -52,4 +52,31 @@ struct JsonMember {
 void appendJsonString(std::string& out, std::string_view text);
 void appendJsonNumber(std::string& out, double value);
 
+// Writes one JSON object into `out` member by member, placing the commas; the closing brace is
+// written when the writer goes out of scope.
+class JsonObjectWriter {
+ public:
+  explicit JsonObjectWriter(std::string& out) : out_(out) { out_.push_back('{'); }
+  ~JsonObjectWriter() { out_.push_back('}'); }
+  JsonObjectWriter(const JsonObjectWriter&) = delete;
+  JsonObjectWriter& operator=(const JsonObjectWriter&) = delete;
+
+  // Writes the key and its colon; the caller appends the value to the returned text.
+  std::string& key(const char* k) {
+    if (!first_) out_.push_back(',');
+    first_ = false;
+    appendJsonString(out_, k);
+    out_.push_back(':');
+    return out_;
+  }
+  void num(const char* k, double v) { appendJsonNumber(key(k), v); }
+  void str(const char* k, std::string_view v) { appendJsonString(key(k), v); }
+  void flag(const char* k, bool v) { key(k) += v ? "true" : "false"; }
+  void null(const char* k) { key(k) += "null"; }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
 }  // namespace kp

@@ -15,29 +15,9 @@ constexpr std::array<Fabric, 2> kFabrics{{{{0xf3, 0xf3, 0xf1}, {255, 255, 255}},
 
 double clampNumber(double v, double lo, double hi) { return std::clamp(v, lo, hi); }
 
-class JsonObject {
- public:
-  explicit JsonObject(std::string& out) : out_(out) { out_.push_back('{'); }
-  ~JsonObject() { out_.push_back('}'); }
-  std::string& key(const char* k) {
-    if (!first_) out_.push_back(',');
-    first_ = false;
-    appendJsonString(out_, k);
-    out_.push_back(':');
-    return out_;
-  }
-  void num(const char* k, double v) { appendJsonNumber(key(k), v); }
-  void str(const char* k, std::string_view v) { appendJsonString(key(k), v); }
-  void flag(const char* k, bool v) { key(k) += v ? "true" : "false"; }
-  void null(const char* k) { key(k) += "null"; }
-
- private:
-  std::string& out_;
-  bool first_ = true;
-};
 
 void writeDotScreen(std::string& out, const DotScreenParams& p) {
-  JsonObject o(out);
+  JsonObjectWriter o(out);
   o.num("widthCm", p.widthCm);
   o.num("heightCm", p.heightCm);
   o.num("lpi", p.lpi);
@@ -57,14 +37,14 @@ void writeDotScreen(std::string& out, const DotScreenParams& p) {
 }
 
 void writeLevels(std::string& out, const MaskLevels& l) {
-  JsonObject o(out);
+  JsonObjectWriter o(out);
   o.num("black", l.black);
   o.num("gamma", l.gamma);
   o.num("white", l.white);
 }
 
 void writeBlackOnly(std::string& out, const BlackOnlyParams& p) {
-  JsonObject o(out);
+  JsonObjectWriter o(out);
   o.num("widthCm", p.widthCm);
   o.num("heightCm", p.heightCm);
   o.num("tolerance", p.tolerance);
@@ -75,7 +55,7 @@ void writeBlackOnly(std::string& out, const BlackOnlyParams& p) {
 }
 
 void writeSelective(std::string& out, const SelectiveParams& p) {
-  JsonObject o(out);
+  JsonObjectWriter o(out);
   o.str("mode", selectiveModeName(p.mode));
   o.num("widthCm", p.widthCm);
   o.num("heightCm", p.heightCm);
@@ -190,7 +170,7 @@ double selectiveTone(const SelectiveParams& p, Rgb8 c) {
 
 namespace {
 void writePlanKey(std::string& out, const HalftoneSettings& s, double heightCm) {
-  JsonObject o(out);
+  JsonObjectWriter o(out);
   o.num("w", s.widthCm);
   o.num("h", heightCm);
   o.str("p", processingName(s.processing));
@@ -235,7 +215,7 @@ std::string planKey(const HalftoneSettings& s, double heightCm) {
 std::string resolvedSettingsJson(const HalftoneSettings& s, double heightCm) {
   std::string out;
   {
-    JsonObject o(out);
+    JsonObjectWriter o(out);
     o.str("removeColor", toHex(removalColor(s)));
     o.str("bigDots", bigDotsName(resolveBigDots(s)));
     o.str("protection", strengthName(resolveProtection(s.protection, removalColor(s))));

@@ -102,48 +102,42 @@ HalftoneSettings parseHalftoneSettings(std::string_view json) {
 }
 
 std::string halftoneSettingsToJson(const HalftoneSettings& s) {
-  std::string out = "{";
-  auto key = [&](const char* k) {
-    if (out.size() > 1) out.push_back(',');
-    appendJsonString(out, k);
-    out.push_back(':');
-  };
-  auto num = [&](const char* k, double v) { key(k), appendJsonNumber(out, v); };
-  auto str = [&](const char* k, std::string_view v) { key(k), appendJsonString(out, v); };
-  auto flag = [&](const char* k, bool v) { key(k), out += v ? "true" : "false"; };
-  num("widthCm", s.widthCm);
-  str("processing", kProcessing.name(s.processing));
-  str("inkColor", toHex(s.inkColor));
-  str("shape", kShape.name(s.shape));
-  num("lpi", s.lpi);
-  num("minDotMm", s.minDotMm);
-  num("detail", s.detail);
-  num("angleDeg", s.angleDeg);
-  str("bigDotsMode", kBigDots.name(s.bigDotsMode));
-  num("contrast", s.contrast);
-  num("brightness", s.brightness);
-  num("gamma", s.gamma);
-  num("dotGain", s.dotGain);
-  num("maxCoverage", s.maxCoverage);
-  num("saturation", s.saturation);
-  flag("removeBg", s.removeBg);
-  num("tolerance", s.tolerance);
-  num("blackTolerance", s.blackTolerance);
-  num("dpi", s.dpi);
-  str("shirtColor", toHex(s.shirtColor));
-  flag("followShirt", s.followShirt);
-  str("removeColor", toHex(s.removeColor));
-  str("method", kMethod.name(s.method));
-  str("protection", kProtection.name(s.protection));
-  str("edgeProtection", kEdge.name(s.edgeProtection));
-  num("levelBlack", s.levelBlack);
-  num("levelGamma", s.levelGamma);
-  num("levelWhite", s.levelWhite);
-  flag("transitionOnly", s.transitionOnly);
-  num("fadeMm", s.fadeMm);
-  num("inkLift", s.inkLift);
-  str("cleanup", kCleanup.name(s.cleanup));
-  out.push_back('}');
+  std::string out;
+  {
+    JsonObjectWriter o(out);
+    o.num("widthCm", s.widthCm);
+    o.str("processing", kProcessing.name(s.processing));
+    o.str("inkColor", toHex(s.inkColor));
+    o.str("shape", kShape.name(s.shape));
+    o.num("lpi", s.lpi);
+    o.num("minDotMm", s.minDotMm);
+    o.num("detail", s.detail);
+    o.num("angleDeg", s.angleDeg);
+    o.str("bigDotsMode", kBigDots.name(s.bigDotsMode));
+    o.num("contrast", s.contrast);
+    o.num("brightness", s.brightness);
+    o.num("gamma", s.gamma);
+    o.num("dotGain", s.dotGain);
+    o.num("maxCoverage", s.maxCoverage);
+    o.num("saturation", s.saturation);
+    o.flag("removeBg", s.removeBg);
+    o.num("tolerance", s.tolerance);
+    o.num("blackTolerance", s.blackTolerance);
+    o.num("dpi", s.dpi);
+    o.str("shirtColor", toHex(s.shirtColor));
+    o.flag("followShirt", s.followShirt);
+    o.str("removeColor", toHex(s.removeColor));
+    o.str("method", kMethod.name(s.method));
+    o.str("protection", kProtection.name(s.protection));
+    o.str("edgeProtection", kEdge.name(s.edgeProtection));
+    o.num("levelBlack", s.levelBlack);
+    o.num("levelGamma", s.levelGamma);
+    o.num("levelWhite", s.levelWhite);
+    o.flag("transitionOnly", s.transitionOnly);
+    o.num("fadeMm", s.fadeMm);
+    o.num("inkLift", s.inkLift);
+    o.str("cleanup", kCleanup.name(s.cleanup));
+  }
   return out;
 }
 

@@ -6,7 +6,7 @@
 
 namespace kp {
 
-std::string headerProbeToJson(const HeaderProbe& probe) {
+std::string headerProbeToJson(const HeaderProbe& probe, int32_t orientation) {
   std::string json;
   if (!probe.header) {
     json = "{\"needBytes\":";
@@ -21,6 +21,7 @@ std::string headerProbeToJson(const HeaderProbe& probe) {
   json += std::to_string(probe.header->width);
   json += ",\"height\":";
   json += std::to_string(probe.header->height);
+  if (orientation != 1) json += ",\"orientation\":" + std::to_string(orientation);
   json += '}';
   return json;
 }

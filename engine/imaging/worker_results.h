@@ -9,9 +9,10 @@
 
 namespace kp {
 
-// {"format":"png","width":W,"height":H}, or {"needBytes":N} when more of the file is needed.
-// Throws the decode-budget error for a header above kMaxDecodePixels.
-[[nodiscard]] std::string headerProbeToJson(const HeaderProbe& probe);
+// {"format":"png","width":W,"height":H}, or {"needBytes":N} when more of the file is needed; a JPEG
+// turned by its EXIF tag adds "orientation" (2..8). Throws the decode-budget error for a header above
+// kMaxDecodePixels.
+[[nodiscard]] std::string headerProbeToJson(const HeaderProbe& probe, int32_t orientation = 1);
 
 // [uint32 LE J][J bytes of JSON {"width","height","levels":[{"w","h","offset","size"}]}][pixels…],
 // each level's pixels at its offset (from the buffer start, a multiple of 16), w × h × 4 bytes.

@@ -36,6 +36,8 @@ TEST(HeaderProbeToJson, DimensionsMoreBytesOrTheBudgetError) {
   EXPECT_EQ(kp::headerProbeToJson({kp::ImageHeader{kp::ImageFormat::webp, 640, 480}, 0}),
             R"({"format":"webp","width":640,"height":480})");
   EXPECT_EQ(kp::headerProbeToJson({std::nullopt, 131072}), R"({"needBytes":131072})");
+  EXPECT_EQ(kp::headerProbeToJson({kp::ImageHeader{kp::ImageFormat::jpeg, 40, 30}, 0}, 6),
+            R"({"format":"jpeg","width":40,"height":30,"orientation":6})");
   EXPECT_THROW((void)kp::headerProbeToJson({kp::ImageHeader{kp::ImageFormat::png, 30000, 30000}, 0}), kp::UserError);
 }
 

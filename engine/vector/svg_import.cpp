@@ -44,6 +44,19 @@ std::string lowerAscii(std::string_view s) {
   return out;
 }
 
+// Calls `visit(name, value)` for each "name: value" declaration of a style attribute, names in
+// lower case and both trimmed; declarations without a colon are skipped.
+template <class Visit>
+void forEachDeclaration(std::string_view style, Visit&& visit) {
+  while (!style.empty()) {
+    const size_t semi = style.find(';');
+    const std::string_view decl = style.substr(0, semi);
+    style = semi == std::string_view::npos ? std::string_view{} : style.substr(semi + 1);
+    const size_t colon = decl.find(':');
+    if (colon != std::string_view::npos) visit(lowerAscii(trimSpace(decl.substr(0, colon))), trimSpace(decl.substr(colon + 1)));
+  }
+}
+
 // Presentation properties of one element: attributes, then `style` declarations winning.
 std::map<std::string, std::string> presentation(const XmlElement& e) {
   std::map<std::string, std::string> props;
@@ -51,21 +64,13 @@ std::map<std::string, std::string> presentation(const XmlElement& e) {
     if (const std::string* v = e.attribute(name)) props[name] = *v;
   const std::string* style = e.attribute("style");
   if (!style) return props;
-  std::string_view rest = *style;
-  while (!rest.empty()) {
-    const size_t semi = rest.find(';');
-    const std::string_view decl = rest.substr(0, semi);
-    rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
-    const size_t colon = decl.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string name = lowerAscii(trimSpace(decl.substr(0, colon)));
-    std::string value(trimSpace(decl.substr(colon + 1)));
-    const std::string lowered = lowerAscii(value);
-    if (const size_t bang = lowered.find("!important"); bang != std::string::npos)
+  forEachDeclaration(*style, [&](const std::string& name, std::string_view raw) {
+    std::string value(raw);
+    if (const size_t bang = lowerAscii(value).find("!important"); bang != std::string::npos)
       value = std::string(trimSpace(std::string_view(value).substr(0, bang)));
     for (const char* known : kPresentation)
       if (name == known) props[name] = value;
-  }
+  });
   return props;
 }
 
@@ -75,17 +80,10 @@ std::string firstStopColor(const XmlDocument& xml, const XmlElement& gradient) {
     if (localName(stop.name) != "stop") continue;
     std::optional<std::string> value;
     if (const std::string* v = stop.attribute("stop-color")) value = *v;
-    if (const std::string* style = stop.attribute("style")) {
-      std::string_view rest = *style;
-      while (!rest.empty()) {
-        const size_t semi = rest.find(';');
-        const std::string_view decl = rest.substr(0, semi);
-        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
-        const size_t colon = decl.find(':');
-        if (colon != std::string_view::npos && lowerAscii(trimSpace(decl.substr(0, colon))) == "stop-color")
-          value = std::string(trimSpace(decl.substr(colon + 1)));
-      }
-    }
+    if (const std::string* style = stop.attribute("style"))
+      forEachDeclaration(*style, [&](const std::string& name, std::string_view v) {
+        if (name == "stop-color") value = std::string(v);
+      });
     return value.value_or("#000000");
   }
   return {};

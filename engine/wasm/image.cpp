@@ -9,7 +9,8 @@
 // int32 kp_image_header(const uint8* bytes, uint32 size, double fileSize)
 //   bytes/size: the first bytes of the file (64 KiB is enough for almost every file; pass the whole
 //   file when it is smaller); fileSize: the whole file's byte size.
-//   Result (UTF-8 JSON):  {"format":"png"|"jpeg"|"webp"|"gif","width":W,"height":H}
+//   Result (UTF-8 JSON):  {"format":"png"|"jpeg"|"webp"|"gif","width":W,"height":H}, plus
+//                         "orientation":2..8 for a JPEG whose EXIF tag turns it (absent = 1)
 //                     or  {"needBytes":N}: the header lies further in (a JPEG with large metadata);
 //                         call again with the first N bytes (N <= fileSize; it at least doubles).
 //   Fails with "Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG." for an unknown
@@ -38,6 +39,7 @@
 #include "engine/core/checked.h"
 #include "engine/core/error.h"
 #include "engine/imaging/analysis.h"
+#include "engine/imaging/exif_orientation.h"
 #include "engine/imaging/image_header.h"
 #include "engine/imaging/reduce.h"
 #include "engine/imaging/worker_results.h"
@@ -55,8 +57,10 @@ kp::RasterView packedView(const uint8_t* rgba, int32_t width, int32_t height) {
 
 KP_EXPORT int32_t kp_image_header(const uint8_t* bytes, uint32_t size, double fileSize) {
   return kp::wasm::guarded([&] {
-    kp::wasm::setResult(kp::headerProbeToJson(
-        kp::probeImageHeader(std::span<const uint8_t>(bytes, size), static_cast<int64_t>(fileSize))));
+    const std::span<const uint8_t> prefix(bytes, size);
+    const kp::HeaderProbe probe = kp::probeImageHeader(prefix, static_cast<int64_t>(fileSize));
+    const bool jpeg = probe.header && probe.header->format == kp::ImageFormat::jpeg;
+    kp::wasm::setResult(kp::headerProbeToJson(probe, jpeg ? kp::jpegOrientation(prefix) : 1));
   });
 }
 

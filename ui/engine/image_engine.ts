@@ -24,7 +24,7 @@ export const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, 
 const HEADER_BYTES = 64 * 1024
 
 /** Width and height from the file's header, refusing files over the engine's pixel budget. */
-export type ImageHeader = { format: 'png' | 'jpeg' | 'webp' | 'gif'; width: number; height: number }
+export type ImageHeader = { format: 'png' | 'jpeg' | 'webp' | 'gif'; width: number; height: number; orientation?: number }
 
 export async function checkImageHeader(m: EngineModule, file: Blob): Promise<ImageHeader> {
   let want = HEADER_BYTES
@@ -52,36 +52,11 @@ export function halvedSize(width: number, height: number, side: number): { w: nu
   return { w, h }
 }
 
-/** EXIF orientation of a JPEG (1 when absent); 5 to 8 swap width and height on display. */
-export function jpegOrientation(b: Uint8Array): number {
-  if (b[0] !== 0xff || b[1] !== 0xd8) return 1
-  const v = new DataView(b.buffer, b.byteOffset, b.byteLength)
-  for (let i = 2; i + 4 <= b.length && b[i] === 0xff; ) {
-    const marker = b[i + 1]
-    const len = v.getUint16(i + 2)
-    if (marker === 0xe1 && i + 10 + 8 <= b.length && v.getUint32(i + 4) === 0x45786966) {
-      const t = i + 10 // TIFF header of the Exif block
-      const le = v.getUint16(t) === 0x4949
-      const ifd = t + v.getUint32(t + 4, le)
-      if (ifd + 2 > b.length) return 1
-      const count = v.getUint16(ifd, le)
-      for (let k = 0; k < count && ifd + 2 + 12 * k + 10 <= b.length; k++) {
-        const e = ifd + 2 + 12 * k
-        if (v.getUint16(e, le) === 0x0112) return v.getUint16(e + 8, le)
-      }
-      return 1
-    }
-    if (marker === 0xda) return 1
-    i += 2 + len
-  }
-  return 1
-}
-
 export async function decodeFile(m: EngineModule, file: Blob, side: number): Promise<DecodedImage> {
   const header = await checkImageHeader(m, file)
   const bytes = new Uint8Array(await file.arrayBuffer())
   if (!fileIsWhole(header.format, bytes)) throw new Error(OPEN_FAILED)
-  const swapped = header.format === 'jpeg' && jpegOrientation(bytes) >= 5
+  const swapped = (header.orientation ?? 1) >= 5 // EXIF 5..8 swap width and height on display
   const native = swapped ? { w: header.height, h: header.width } : { w: header.width, h: header.height }
   // The whole halvings are left to the browser's decoder at high quality (a JPEG decodes straight to
   // a smaller scale), so a large photo never exists at full size in the page or in module memory;
