@@ -70,7 +70,7 @@ void PlanPainter::addDot(int32_t i) {
 }
 
 void PlanPainter::paint(const Surface& band) {
-  if (plan_.kind == PlanKind::black) {
+  if (plan_.kind == PlanKind::black || plan_.kind == PlanKind::original) {  // the plan's raster over the art
     drawImage(band, plan_.raster.view(),
               {-view_.offsetX * view_.scale, -view_.offsetY * view_.scale, plan_.widthCm * view_.scale,
                plan_.heightCm * view_.scale});

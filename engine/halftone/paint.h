@@ -3,6 +3,7 @@
 // bands of rows (counting, prefix sums, filling, in dot order) so that a band paints only the dots
 // that touch it; painting band by band gives the same pixels as painting the whole surface.
 // One ink ("mono") fills each band's dots as a single path; per-dot colours fill dot by dot.
+// Raster plans ("black", "original") draw their raster over the art rectangle.
 #pragma once
 #include <cstdint>
 #include <optional>

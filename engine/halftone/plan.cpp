@@ -23,12 +23,16 @@ HalftonePlan dotPlan(const HalftoneSource& source, const DotScreenParams& p, con
   return plan;
 }
 
-HalftonePlan blackPlan(const HalftoneSource& source, const BlackOnlyParams& p, RasterView analysis) {
+// The caller's analysis raster, or (when it is empty) one built from the source into `built`.
+RasterView analysisOf(const HalftoneSource& source, RasterView analysis, Raster& built) {
+  if (analysis.width > 0) return analysis;
+  built = buildAnalysisRaster(source);
+  return built.view();
+}
+
+HalftonePlan blackPlan(const HalftoneSource& source, const BlackOnlyParams& p, RasterView given) {
   Raster built;
-  if (analysis.width <= 0) {
-    built = buildAnalysisRaster(source);
-    analysis = built.view();
-  }
+  const RasterView analysis = analysisOf(source, given, built);
   BlackScreen screen = buildBlackScreen(analysis, p);
   HalftonePlan plan;
   plan.kind = PlanKind::black;
@@ -43,6 +47,35 @@ HalftonePlan blackPlan(const HalftoneSource& source, const BlackOnlyParams& p, R
   return plan;
 }
 
+// No halftone: the art itself, every visible pixel solid. Fully transparent pixels are cleared to
+// (0,0,0,0) so that smoothing at print scale never picks up their leftover colour.
+HalftonePlan originalPlan(const HalftoneSource& source, double widthCm, double heightCm, RasterView given) {
+  Raster built;
+  const RasterView analysis = analysisOf(source, given, built);
+  HalftonePlan plan;
+  plan.kind = PlanKind::original;
+  plan.widthCm = widthCm;
+  plan.heightCm = heightCm;
+  plan.analysis = AnalysisSize{analysis.width, analysis.height};
+  plan.raster = Raster(analysis.width, analysis.height);
+  plan.map.assign(static_cast<size_t>(int64_t{analysis.width} * analysis.height), 0);
+  PlanStats stats;
+  for (int32_t y = 0; y < analysis.height; ++y) {
+    const uint8_t* from = analysis.row(y);
+    uint8_t* to = plan.raster.row(y);
+    uint8_t* m = plan.map.data() + int64_t{y} * analysis.width;
+    for (int32_t x = 0; x < analysis.width; ++x) {
+      if (from[4 * x + 3] == 0) continue;
+      std::copy_n(from + 4 * x, 4, to + 4 * x);
+      m[x] = 255;
+      ++stats.pixels;
+    }
+  }
+  stats.solid = stats.pixels;
+  plan.stats = stats;
+  return plan;
+}
+
 }  // namespace
 
 HalftonePlan buildHalftonePlan(const HalftoneSource& source, const HalftoneSettings& s, double heightCm,
@@ -52,9 +85,9 @@ HalftonePlan buildHalftonePlan(const HalftoneSource& source, const HalftoneSetti
     case Processing::mono:
     case Processing::color: return dotPlan(source, dotScreenParams(s, heightCm), limits);
     case Processing::black: return blackPlan(source, blackOnlyParams(s, heightCm), analysis);
+    case Processing::original: return originalPlan(source, s.widthCm, heightCm, analysis);
     case Processing::selective:
-    case Processing::remove:
-    case Processing::original: break;
+    case Processing::remove: break;
   }
   throw UserError("Este modo de halftone ainda não está disponível aqui: use o monocromático, o colorido completo ou o só no preto.");
 }

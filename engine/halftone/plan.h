@@ -1,6 +1,7 @@
 // The halftone plan: the resolution-independent result of a halftone. Dot plans hold dots in
-// centimetres; the "black" plan holds its screened raster at analysis size. A plan is immutable
-// once built; painting, SVG, diagnostics and print rendering only read it.
+// centimetres; the "black" plan holds its screened raster at analysis size; the "original" plan
+// (no halftone) holds the analysis raster itself, so its print PNG is the plain print file of the
+// art. A plan is immutable once built; painting, SVG, diagnostics and print rendering only read it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -40,7 +41,8 @@ struct HalftonePlan {
   double angleDeg = 0;
   std::optional<Rgb8> ink;  // the single ink of "mono"; none when each dot has its colour
 
-  // The "black" plan.
+  // The "black" and "original" plans: the raster painted over the art rectangle, and its mask
+  // (0 transparent, 255 solid, values between screened).
   Raster raster;
   std::vector<uint8_t> map;
 };

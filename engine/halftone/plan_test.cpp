@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/halftone/dot_size.h"
 #include "engine/halftone/export.h"
@@ -85,9 +87,71 @@ TEST(BlackScreen, ScreensOnlyTheBlack) {
 }
 
 TEST(HalftonePlan, LeavesTheLayerModesToTheirOwnBuilder) {
-  HalftoneSettings s;  // "selective"
   const Raster grey = uniform(8, 8, 100);
-  EXPECT_THROW((void)buildHalftonePlan(buildHalftoneSource(grey.view(), {}), s, 25), UserError);
+  for (const Processing mode : {Processing::selective, Processing::remove}) {
+    HalftoneSettings s;
+    s.processing = mode;
+    EXPECT_THROW((void)buildHalftonePlan(buildHalftoneSource(grey.view(), {}), s, 25), UserError) << processingName(mode);
+  }
+}
+
+// 16 × 8 px printed at 100 dpi: 0.4064 × 0.2032 cm.
+HalftonePlan originalOf(const Raster& art) {
+  HalftoneSettings s;
+  s.processing = Processing::original, s.widthCm = 0.4064;
+  return buildHalftonePlan(buildHalftoneSource(art.view(), {}), s, 0.2032);
+}
+
+TEST(OriginalPlan, IsTheArtItselfWithTransparentPixelsCleared) {
+  const Raster art = testing::twoBlockPicture(16, 8, 10, 2);
+  const HalftonePlan plan = originalOf(art);
+  ASSERT_EQ(plan.kind, PlanKind::original);
+  EXPECT_EQ(planSummaryJson(plan),
+            "{\"kind\":\"original\",\"widthCm\":0.4064,\"heightCm\":0.2032,\"cellCm\":0,\"dotCount\":0,\"minDotMm\":0,"
+            "\"isolatedRemoved\":0,\"analysis\":{\"w\":16,\"h\":8},"
+            "\"stats\":{\"pixels\":119,\"removed\":0,\"transition\":0,\"solid\":119,\"edges\":0}}");
+  EXPECT_TRUE(plan.histogram.empty());
+  const Raster diagnostic = *planDiagnostic(plan);
+  const uint8_t clear[4] = {0, 0, 0, 0}, solid[4] = {34, 168, 109, 255};
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      const bool visible = art.pixel(x, y)[3] > 0;
+      ASSERT_EQ(std::memcmp(plan.raster.pixel(x, y), visible ? art.pixel(x, y) : clear, 4), 0) << x << "," << y;
+      ASSERT_EQ(plan.map[y * 16 + x], visible ? 255 : 0) << x << "," << y;
+      ASSERT_EQ(std::memcmp(diagnostic.pixel(x, y), visible ? solid : clear, 4), 0) << x << "," << y;
+    }
+  EXPECT_THROW((void)planToSvg(plan), UserError);
+}
+
+TEST(OriginalPlan, PrintsTheArtAtItsPhysicalSize) {
+  const HalftonePlan plan = originalOf(testing::twoBlockPicture(16, 8, 10, 2));
+  for (const int32_t k : {1, 3}) {
+    const ExportSize size = exportSize(plan.widthCm, plan.heightCm, 100 * k);
+    ASSERT_EQ(size, (ExportSize{100 * k, false, 16 * k, 8 * k}));
+    const Raster print = renderForPrint(plan, size);
+    if (k == 1) {
+      EXPECT_EQ(print, plan.raster);  // one print pixel per art pixel: copied as it is
+      continue;
+    }
+    // Enlarged: a print pixel whose art pixel has eight neighbours of its own colour keeps that colour
+    // exactly (the hole's centre stays transparent); the rest blends at the block edges.
+    int32_t checked = 0, holes = 0;
+    for (int32_t y = 0; y < size.heightPx; ++y)
+      for (int32_t x = 0; x < size.widthPx; ++x) {
+        const int32_t ax = x / k, ay = y / k;
+        bool uniform = true;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            const int32_t nx = std::clamp(ax + dx, 0, 15), ny = std::clamp(ay + dy, 0, 7);
+            uniform = uniform && std::memcmp(plan.raster.pixel(nx, ny), plan.raster.pixel(ax, ay), 4) == 0;
+          }
+        if (!uniform) continue;
+        ++checked, holes += plan.raster.pixel(ax, ay)[3] == 0;
+        ASSERT_EQ(std::memcmp(print.pixel(x, y), plan.raster.pixel(ax, ay), 4), 0) << x << "," << y;
+      }
+    EXPECT_GT(checked, 300);
+    EXPECT_EQ(holes, 9);
+  }
 }
 
 TEST(PlanPainting, AViewIsACropOfTheWholeAndCullsOutsideItsRectangle) {
@@ -137,6 +201,7 @@ TEST(HalftoneGolden, PlansPaintTheSameBitsOnEveryBuild) {
       {Processing::color, DotShape::diamond, 22.5, 0x809e32360b7a9f97},
       {Processing::mono, DotShape::line, 15, 0xe675bf18a56b71cd},
       {Processing::black, DotShape::circle, 45, 0x5856452aeada1c6b},
+      {Processing::original, DotShape::circle, 45, 0x3b42b7f6c806e477},
   };
   for (const Case& c : cases) {
     HalftoneSettings s;

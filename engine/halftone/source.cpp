@@ -7,15 +7,22 @@
 
 namespace kp {
 
-HalftoneSource buildHalftoneSource(RasterView image, const SourceOptions& options) {
+Raster prepareSourceImage(RasterView image, const SourceOptions& options, BorderRemoval* removal) {
   if (image.width <= 0 || image.height <= 0) throw UserError("A imagem está vazia.");
-  Raster level0(image.width, image.height);
-  for (int32_t y = 0; y < image.height; ++y)
-    std::copy_n(image.row(y), 4 * int64_t{image.width}, level0.row(y));
+  Raster out(image.width, image.height);
+  for (int32_t y = 0; y < image.height; ++y) std::copy_n(image.row(y), 4 * int64_t{image.width}, out.row(y));
+  if (options.removeBackground) {
+    BorderRemoval done = removeBorderBackground(out, options.tolerance);
+    if (removal) *removal = std::move(done);
+  }
+  return out;
+}
+
+HalftoneSource buildHalftoneSource(RasterView image, const SourceOptions& options) {
   HalftoneSource s;
+  const Raster level0 = prepareSourceImage(image, options, &s.background);
   s.width = image.width;
   s.height = image.height;
-  if (options.removeBackground) s.background = removeBorderBackground(level0, options.tolerance);
   s.levels = buildLevels(level0.view());
   return s;
 }

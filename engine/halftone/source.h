@@ -21,6 +21,9 @@ struct HalftoneSource {
   BorderRemoval background;    // what the optional background removal did
 };
 
+// A copy of `image` with the options' background removal run on it (what it did in `removal`).
+[[nodiscard]] Raster prepareSourceImage(RasterView image, const SourceOptions& options, BorderRemoval* removal = nullptr);
+
 // `image` is the working image (RGBA, straight alpha).
 [[nodiscard]] HalftoneSource buildHalftoneSource(RasterView image, const SourceOptions& options);
 

@@ -137,6 +137,7 @@ SvgResult planToSvg(const HalftonePlan& plan) {
   switch (plan.kind) {
     case PlanKind::dots: return dotsSvg(plan);
     case PlanKind::black: return blackSvg(plan);
+    case PlanKind::original: throw UserError("Não foi possível gerar o SVG: a arte sem halftone sai só em PNG.");
     default: throw UserError("Não foi possível gerar o SVG: este modo ainda não está disponível.");
   }
 }

@@ -3,7 +3,7 @@
 // rounded to two decimals, halves upwards, from the dots' stored float values (a float times
 // 10^4 is exact in a double, so the rounding is decided on the exact value), and written in their
 // shortest form; minus zero is written 0. Colours are written from parsed bytes, never from text.
-// The "black" plan embeds its raster as a PNG data URL.
+// The "black" plan embeds its raster as a PNG data URL; the "original" plan (no halftone) has no SVG.
 #pragma once
 #include <string>
 

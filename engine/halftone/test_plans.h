@@ -39,6 +39,20 @@ inline Raster testPicture(int32_t w, int32_t h) {
   return r;
 }
 
+// A w × h picture in two colour blocks (opaque red on the left, half-transparent blue on the right)
+// with a transparent hole [hx, hx + 3) × [hy, hy + 3) that keeps a leftover white.
+inline Raster twoBlockPicture(int32_t w, int32_t h, int32_t hx, int32_t hy) {
+  Raster r(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = r.pixel(x, y);
+      const bool left = x < w / 2, hole = x >= hx && x < hx + 3 && y >= hy && y < hy + 3;
+      p[0] = hole ? 255 : left ? 200 : 20, p[1] = hole ? 255 : left ? 40 : 90, p[2] = hole ? 255 : left ? 10 : 220;
+      p[3] = hole ? 0 : left ? 255 : 180;
+    }
+  return r;
+}
+
 inline uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h = 14695981039346656037ull) {
   for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
   return h;

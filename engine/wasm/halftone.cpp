@@ -16,6 +16,12 @@
 //                              double tolerance)
 //   Copies the working image, optionally removes a uniform border background, builds the pyramid.
 //   Result (JSON): {"sid":n,"background":{"removed":bool,"color":"#rrggbb"|null,"reason":"…"}}.
+// int32 kp_halftone_source_analysis(int32 sid, const uint8* rgba, int32 width, int32 height)
+//   Replaces the source's analysis raster with the caller's pixels (a high-resolution re-read of the
+//   artwork made for export), after the same background removal the source was registered with.
+//   Plans built afterwards in the per-pixel modes ("black", "original") use it; plans already built
+//   keep theirs. Fails with "A imagem de origem não está no worker." for an unknown sid and with
+//   "Tamanho de imagem inválido." for bad sizes. No result.
 // int32 kp_halftone_source_drop(int32 sid)            Forgets the source (unknown ids are ignored).
 //
 // int32 kp_halftone_plan_build(int32 sid, const char* settingsJson, uint32 length, double heightCm)
@@ -34,6 +40,7 @@
 //
 // int32 kp_halftone_plan_svg(int32 pid)
 //   Result (UTF-8): a first line of JSON {"hybrid":bool,"note":"…"}, a line feed, then the SVG text.
+//   An "original" plan (no halftone) has no SVG: it fails with its message.
 //
 // int32 kp_halftone_export_size(double widthCm, double heightCm, double dpi)
 //   Result (JSON): {"dpi":n,"limited":bool,"widthPx":n,"heightPx":n}.
@@ -60,7 +67,8 @@ namespace {
 
 struct ResidentSource {
   kp::HalftoneSource source;
-  kp::Raster analysis;  // built on the first per-pixel plan
+  kp::SourceOptions options;  // as registered: applied again to a replacing analysis
+  kp::Raster analysis;        // built on the first per-pixel plan, or handed in for export
 };
 
 std::map<int32_t, std::unique_ptr<ResidentSource>> gSources;
@@ -68,6 +76,18 @@ std::map<int32_t, std::unique_ptr<kp::HalftonePlan>> gPlans;
 int32_t gNextId = 1;
 
 std::string_view text(const char* p, uint32_t length) { return p ? std::string_view(p, length) : std::string_view(); }
+
+ResidentSource& source(int32_t sid) {
+  const auto it = gSources.find(sid);
+  if (it == gSources.end()) throw kp::UserError("A imagem de origem não está no worker.");
+  return *it->second;
+}
+
+kp::RasterView pixels(const uint8_t* rgba, int32_t width, int32_t height) {
+  if (width < 1 || height < 1 || rgba == nullptr) throw kp::UserError("Tamanho de imagem inválido.");
+  return {std::span<const uint8_t>(rgba, static_cast<size_t>(kp::Raster::byteSize(width, height))), width, height,
+          int64_t{width} * 4};
+}
 
 kp::HalftonePlan& plan(int32_t pid) {
   const auto it = gPlans.find(pid);
@@ -88,11 +108,10 @@ KP_EXPORT int32_t kp_halftone_resolve(const char* json, uint32_t length, double 
 KP_EXPORT int32_t kp_halftone_source_add(const uint8_t* rgba, int32_t width, int32_t height, int32_t removeBackground,
                                          double tolerance) {
   return kp::wasm::guarded([&] {
-    if (width < 1 || height < 1 || rgba == nullptr) throw kp::UserError("Tamanho de imagem inválido.");
-    const kp::RasterView view{std::span<const uint8_t>(rgba, static_cast<size_t>(kp::Raster::byteSize(width, height))),
-                              width, height, int64_t{width} * 4};
+    const kp::RasterView view = pixels(rgba, width, height);
     auto resident = std::make_unique<ResidentSource>();
-    resident->source = kp::buildHalftoneSource(view, {removeBackground != 0, tolerance});
+    resident->options = {removeBackground != 0, tolerance};
+    resident->source = kp::buildHalftoneSource(view, resident->options);
     const kp::BorderRemoval& bg = resident->source.background;
     std::string out = "{\"sid\":" + std::to_string(gNextId) + ",\"background\":{\"removed\":" +
                       (bg.removed ? "true" : "false") + ",\"color\":";
@@ -106,15 +125,20 @@ KP_EXPORT int32_t kp_halftone_source_add(const uint8_t* rgba, int32_t width, int
   });
 }
 
+KP_EXPORT int32_t kp_halftone_source_analysis(int32_t sid, const uint8_t* rgba, int32_t width, int32_t height) {
+  return kp::wasm::guarded([&] {
+    ResidentSource& r = source(sid);
+    r.analysis = kp::prepareSourceImage(pixels(rgba, width, height), r.options);
+  });
+}
+
 KP_EXPORT int32_t kp_halftone_source_drop(int32_t sid) {
   return kp::wasm::guarded([&] { gSources.erase(sid); });
 }
 
 KP_EXPORT int32_t kp_halftone_plan_build(int32_t sid, const char* json, uint32_t length, double heightCm) {
   return kp::wasm::guarded([&] {
-    const auto it = gSources.find(sid);
-    if (it == gSources.end()) throw kp::UserError("A imagem de origem não está no worker.");
-    ResidentSource& r = *it->second;
+    ResidentSource& r = source(sid);
     const kp::HalftoneSettings s = kp::parseHalftoneSettings(text(json, length));
     const bool perPixel = s.processing != kp::Processing::mono && s.processing != kp::Processing::color;
     if (perPixel && r.analysis.width == 0) r.analysis = kp::buildAnalysisRaster(r.source);
