@@ -3,22 +3,14 @@
 import type { DecodedImage, ImageReply, ImageRequest, RegionImage, RegionRect } from '../workers/image_protocol'
 import { analyzeRaster, decodeFile, decodeRegion, reduceRaster, type ImageAnalysis } from './image_engine'
 import { loadEngine } from './module'
-import { WorkerClient, workersEnabled } from './worker_client'
+import { viaWorkerOrPage as orPage, WorkerClient } from './worker_client'
 
 const client = new WorkerClient<ImageRequest, ImageReply>(
   () => new Worker(new URL('../workers/image.worker.ts', import.meta.url), { type: 'module' }),
   { failed: 'O worker de imagem falhou.', unexpected: 'Resposta inesperada do worker de imagem.' },
 )
 
-async function viaWorkerOrPage<T>(inWorker: () => Promise<T>, inPage: () => Promise<T>): Promise<T> {
-  if (!workersEnabled()) return inPage()
-  try {
-    return await inWorker()
-  } catch (e) {
-    console.warn('worker de imagem: usando a página', e)
-    return inPage()
-  }
-}
+const viaWorkerOrPage = <T,>(inWorker: () => Promise<T>, inPage: () => Promise<T>) => orPage(inWorker, inPage, 'worker de imagem')
 
 export function decodeImage(file: Blob, side: number): Promise<DecodedImage> {
   return viaWorkerOrPage(

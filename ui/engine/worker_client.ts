@@ -11,6 +11,10 @@ export type WithoutId<T> = T extends unknown ? Omit<T, 'id'> : never
 
 export type WorkerTexts = Readonly<{ failed: string; unexpected: string }>
 
+/** The worker ran the request and answered with the engine's refusal (not a crash): the same work
+ *  in the page would only refuse again. */
+export class WorkerRefusal extends Error {}
+
 type Pending = { expect: string; resolve: (r: WorkerReply) => void; reject: (e: Error) => void }
 
 export class WorkerClient<Req extends { type: string; id: number }, Rep extends WorkerReply> {
@@ -62,7 +66,7 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
     const p = this.pending.get(reply?.id)
     if (!p) return
     this.pending.delete(reply.id)
-    if (reply.type === 'error') p.reject(new Error((reply as ErrorReply).message))
+    if (reply.type === 'error') p.reject(new WorkerRefusal((reply as ErrorReply).message))
     else if (reply.type !== p.expect) p.reject(new Error(this.texts.unexpected))
     else p.resolve(reply)
   }
@@ -76,5 +80,18 @@ export function workersEnabled(): boolean {
     return globalThis.localStorage?.getItem('kp:halftone-worker') !== 'off'
   } catch {
     return true
+  }
+}
+
+/** Runs `inWorker` when workers are enabled, else (or when the worker fails or cannot start) the
+ *  same work in the page; a refusal stands. `label` names the worker in the console line. */
+export async function viaWorkerOrPage<T>(inWorker: () => Promise<T>, inPage: () => Promise<T>, label: string): Promise<T> {
+  if (!workersEnabled()) return inPage()
+  try {
+    return await inWorker()
+  } catch (e) {
+    if (e instanceof WorkerRefusal) throw e
+    console.warn(`${label}: usando a página`, e)
+    return inPage()
   }
 }

@@ -13,6 +13,7 @@ import { watchThumbnails } from '../workspace/thumbnails'
 import { watchCropEditor } from '../crop/crop_actions'
 import { watchCurrentImage } from '../crop/current_image'
 import { KolmiCheckHost } from '../../check/CheckDialog'
+import { ExportPanel } from '../export/ExportPanel'
 import { Stage } from './Stage'
 import { StatusBar } from './StatusBar'
 import { StatusStrip } from './StatusStrip'
@@ -47,6 +48,7 @@ export function App() {
           <StatusBar />
         </main>
       </div>
+      <ExportPanel />
       <Dialogs />
       <KolmiCheckHost />
     </div>

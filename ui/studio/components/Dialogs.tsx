@@ -1,6 +1,7 @@
 import { state, toolPending } from '../store'
 import { toolById } from '../tools/registry'
 import {
+  answerExportPending,
   answerPending,
   closeDialog,
   confirmCloseTab,
@@ -36,6 +37,22 @@ function DialogFor({ d }: { d: DialogRequest }) {
           <p>
             Em {title} há ajustes que ainda não foram aplicados ao trabalho. Aplicar grava esses ajustes; descartar volta ao que estava aplicado
             antes.
+          </p>
+        </Dialog>
+      )
+    case 'export-pending':
+      return (
+        <Dialog
+          title="Há alterações não aplicadas."
+          buttons={[
+            { label: 'Cancelar', onClick: closeDialog },
+            { label: 'Baixar última versão confirmada', onClick: () => answerExportPending('confirmed') },
+            { label: 'Aplicar alteração e baixar', onClick: () => answerExportPending('apply') },
+          ]}
+        >
+          <p>
+            Em {title} há ajustes que ainda não foram aplicados. O arquivo pode sair com eles (e eles passam a valer no trabalho) ou com a última
+            versão aplicada (os ajustes continuam aqui, sem aplicar).
           </p>
         </Dialog>
       )

@@ -43,6 +43,10 @@ export type DialogRequest =
   | Readonly<{ kind: 'replace'; choose: () => void }>
   | Readonly<{ kind: 'gang-pending'; send: (apply: boolean) => void }>
   | Readonly<{ kind: 'shortcuts' }>
+  | Readonly<{ kind: 'export-pending'; answer: (take: ExportTake) => void }>
+
+/** Which state an export takes when the open tool has unapplied edits. */
+export type ExportTake = 'confirmed' | 'apply'
 
 const dialog = signal<DialogRequest | null>(null)
 const prefs = signal<WorkspacePrefs>(readPrefs())
@@ -207,6 +211,18 @@ export function requestReplaceImage(choose: () => void): void {
 
 export function requestGangPending(send: (apply: boolean) => void): void {
   dialog.value = { kind: 'gang-pending', send }
+}
+
+/** "Há alterações não aplicadas.": the export asks which state the file takes. */
+export function requestExportPending(answer: (take: ExportTake) => void): void {
+  dialog.value = { kind: 'export-pending', answer }
+}
+
+export function answerExportPending(take: ExportTake): void {
+  const d = dialog.value
+  if (d?.kind !== 'export-pending') return
+  dialog.value = null
+  d.answer(take)
 }
 
 export function showShortcuts(): void {

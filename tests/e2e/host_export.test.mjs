@@ -1,0 +1,53 @@
+// The real studio in the host window: the print PNG of the sample leaves through the export panel
+// and the native "Salvar arquivo" dialog, and lands on disk at its physical size with its DPI.
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { existsSync, readdirSync } from 'node:fs'
+import { join } from 'node:path'
+import { startHost, tempDir } from './host_harness.mjs'
+
+let host
+
+before(async () => {
+  // No pack: the host serves the studio embedded in its executable, which opens on the sample.
+  host = await startHost({ ready: "document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')" })
+})
+
+after(async () => { await host?.stop() })
+
+const waitFor = async (js, what) => {
+  for (let i = 0; i < 300; i++) {
+    if (await host.eval(`return ${js}`)) return
+    await new Promise((r) => setTimeout(r, 100))
+  }
+  throw new Error(`timeout waiting for ${what}`)
+}
+
+test('the print PNG lands where the save dialog says, with its size and DPI readable', async () => {
+  const dir = tempDir('kp-export-')
+  const target = join(dir, 'emblema.png')
+  await host.request('answer', { kind: 'save', path: target })
+  await host.eval("document.querySelector('.export-button').click()")
+  await waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar PNG'", 'the export panel')
+  await host.eval("document.querySelector('.export-panel .export-run').click()")
+  await waitFor(`document.querySelector('.action-status')?.textContent.startsWith('PNG transparente baixado: 2953 × ')`, 'the export notice')
+
+  const dialog = host.events.findLast((m) => m.event === 'dialog' && m.kind === 'save')
+  assert.equal(dialog.title, 'Salvar arquivo')
+  assert.match(dialog.name, /^halftone-25x\d+(_\d{1,2})?cm-300dpi\.png$/)
+  assert.equal(dialog.filter, 'Imagem PNG')
+  assert.deepEqual(readdirSync(dir), ['emblema.png'])
+
+  // 300 DPI = 11811 pixels per metre; ImageMagick reports it per centimetre.
+  const info = execFileSync('identify', ['-format', '%w %h %x %y %U', target], { encoding: 'utf8' }).split(' ')
+  assert.equal(info[0], '2953')
+  assert.deepEqual([Number(info[2]).toFixed(2), Number(info[3]).toFixed(2), info[4]], ['118.11', '118.11', 'PixelsPerCentimeter'])
+  if (existsSync('/usr/bin/pngcheck')) {
+    const report = execFileSync('pngcheck', ['-v', target], { encoding: 'utf8' })
+    assert.match(report, /chunk pHYs at offset 0x00025, length 9: 11811x11811 pixels\/meter \(300 dpi\)/) // right after IHDR
+    assert.match(report, /No errors detected/)
+  }
+  const status = await host.eval("return document.querySelector('.action-status').textContent")
+  assert.equal(status, `PNG transparente baixado: 2953 × ${info[1]} px a 300 DPI (${dialog.name.match(/^halftone-(.+)cm-/)[1].replace('x', ' × ').replaceAll('_', ',')} cm).`)
+})

@@ -1,0 +1,53 @@
+// The halftone plan worker's client: export sizes and print files off the interface thread, or in
+// the page when workers are unavailable, switched off, or failed (the same engine code either way).
+import { loadEngine } from '../engine/module'
+import { viaWorkerOrPage, WorkerClient } from '../engine/worker_client'
+import type { ExportSize, HalftoneReply, HalftoneRequest, PlanInput, PlanSummary } from '../workers/halftone_protocol'
+import { exportSizeIn, planSvgIn, printPngIn } from './plan_engine'
+
+const client = new WorkerClient<HalftoneRequest, HalftoneReply>(
+  () => new Worker(new URL('../workers/halftone.worker.ts', import.meta.url), { type: 'module' }),
+  { failed: 'O worker do halftone falhou.', unexpected: 'Resposta inesperada do worker do halftone.' },
+)
+
+const LABEL = 'worker do halftone'
+
+/** The pixel size and effective DPI of a print of widthCm × heightCm at `dpi`. */
+export function exportSize(widthCm: number, heightCm: number, dpi: number): Promise<ExportSize> {
+  return viaWorkerOrPage(
+    async () => (await client.request({ type: 'size', widthCm, heightCm, dpi }, 'size')).size,
+    async () => exportSizeIn(await loadEngine(), widthCm, heightCm, dpi),
+    LABEL,
+  )
+}
+
+// The caller keeps its rasters (the in-page fallback and later exports read them): the worker gets copies.
+const copied = (input: PlanInput): { input: PlanInput; transfer: ArrayBuffer[] } => {
+  const source = { ...input.source, data: input.source.data.slice(0) }
+  const analysis = input.analysis && { ...input.analysis, data: input.analysis.data.slice(0) }
+  return { input: { ...input, source, analysis }, transfer: [source.data, ...(analysis ? [analysis.data] : [])] }
+}
+
+export function printPng(input: PlanInput, dpi: number): Promise<{ png: Uint8Array; size: ExportSize; plan: PlanSummary }> {
+  return viaWorkerOrPage(
+    async () => {
+      const c = copied(input)
+      const r = await client.request({ type: 'print-png', dpi, ...c.input }, 'print-png', c.transfer)
+      return { png: new Uint8Array(r.png), size: r.size, plan: r.plan }
+    },
+    async () => printPngIn(await loadEngine(), input, dpi),
+    LABEL,
+  )
+}
+
+export function planSvg(input: PlanInput, maxDots: number): Promise<{ svg: string; hybrid: boolean; note: string; plan: PlanSummary }> {
+  return viaWorkerOrPage(
+    async () => {
+      const c = copied(input)
+      const { svg, hybrid, note, plan } = await client.request({ type: 'svg', maxDots, ...c.input }, 'svg', c.transfer)
+      return { svg, hybrid, note, plan }
+    },
+    async () => planSvgIn(await loadEngine(), input, maxDots),
+    LABEL,
+  )
+}

@@ -1,0 +1,60 @@
+// The halftone plan's print outputs, the same in the plan worker and in the page: the engine builds
+// the plan from the settings record, paints it band by band into a PNG carrying its DPI, or writes
+// its SVG. Sources and plans are freed before returning, whatever happens.
+import { callEngine, EngineError, takeResultBytes, takeResultText, withBytes, withText } from '../engine/engine'
+import type { EngineModule } from '../engine/module'
+import type { ExportSize, PlanInput, PlanRaster, PlanSummary } from '../workers/halftone_protocol'
+
+export const TOO_MANY_DOTS = 'Há pontos demais para um SVG (mais de 700 mil). Diminua a linhatura (menos pontos) ou use o PNG.'
+
+type Settings = { removeBg?: boolean; tolerance?: number }
+
+const pixels = (r: PlanRaster) => new Uint8Array(r.data)
+
+export function exportSizeIn(m: EngineModule, widthCm: number, heightCm: number, dpi: number): ExportSize {
+  callEngine(m, '_kp_halftone_export_size', widthCm, heightCm, dpi)
+  return JSON.parse(takeResultText(m)) as ExportSize
+}
+
+function withPlan<T>(m: EngineModule, input: PlanInput, body: (pid: number, plan: PlanSummary) => T): T {
+  const cfg = JSON.parse(input.settings) as Settings
+  const { source } = input
+  withBytes(m, pixels(source), (ptr) =>
+    callEngine(m, '_kp_halftone_source_add', ptr, source.width, source.height, cfg.removeBg ? 1 : 0, cfg.tolerance ?? 0),
+  )
+  const sid = (JSON.parse(takeResultText(m)) as { sid: number }).sid
+  try {
+    const hi = input.analysis
+    if (hi) withBytes(m, pixels(hi), (ptr) => callEngine(m, '_kp_halftone_source_analysis', sid, ptr, hi.width, hi.height))
+    withText(m, input.settings, (ptr, length) => callEngine(m, '_kp_halftone_plan_build', sid, ptr, length, input.heightCm))
+    const plan = JSON.parse(takeResultText(m)) as PlanSummary & { pid: number }
+    try {
+      return body(plan.pid, plan)
+    } finally {
+      m._kp_halftone_plan_release(plan.pid)
+    }
+  } finally {
+    m._kp_halftone_source_drop(sid)
+  }
+}
+
+/** The print PNG of the plan at `dpi` (lowered to the export limits), with its resolution chunk. */
+export function printPngIn(m: EngineModule, input: PlanInput, dpi: number): { png: Uint8Array; size: ExportSize; plan: PlanSummary } {
+  const size = exportSizeIn(m, JSON.parse(input.settings).widthCm as number, input.heightCm, dpi)
+  return withPlan(m, input, (pid, plan) => {
+    callEngine(m, '_kp_halftone_print_png', pid, dpi)
+    return { png: takeResultBytes(m), size, plan }
+  })
+}
+
+/** The SVG of the plan; refused above `maxDots` dots. */
+export function planSvgIn(m: EngineModule, input: PlanInput, maxDots: number): { svg: string; hybrid: boolean; note: string; plan: PlanSummary } {
+  return withPlan(m, input, (pid, plan) => {
+    if (plan.dotCount > maxDots) throw new EngineError(TOO_MANY_DOTS)
+    callEngine(m, '_kp_halftone_plan_svg', pid)
+    const text = takeResultText(m)
+    const cut = text.indexOf('\n')
+    const head = JSON.parse(text.slice(0, cut)) as { hybrid: boolean; note: string }
+    return { svg: text.slice(cut + 1), hybrid: head.hybrid, note: head.note, plan }
+  })
+}

@@ -1,0 +1,54 @@
+// The studio's exports from a specification: the print PNG at its physical size with its DPI
+// recorded, and the halftone's SVG. Each builds its plan in the halftone worker from the
+// specification (never from what the screen shows) and hands the file to the export writer.
+import { exportSize, planSvg, printPng } from '../../halftone/plan_client'
+import { TOO_MANY_DOTS } from '../../halftone/plan_engine'
+import type { Studio } from '../document/studio'
+import { specHeightCm, type ExportSpec } from './export_spec'
+import { writeExport } from './export_writer'
+import { halftoneSvgName, pngDoneNotice, printPngName, svgDoneNotice } from './formats'
+import { printSources } from './print_sources'
+
+export const MAX_SVG_DOTS = 700_000
+
+export type RunResult =
+  | Readonly<{ kind: 'saved'; notice: string }>
+  | Readonly<{ kind: 'not-saved' }> // cancelled in the save dialog, or the writer already reported its failure
+  | Readonly<{ kind: 'failed'; message: string }>
+
+const reasonOf = (e: unknown) => (e instanceof Error ? e.message : String(e))
+
+async function planInput(s: Studio, spec: ExportSpec) {
+  const image = s.image
+  if (!image) throw new Error('Envie uma imagem primeiro.')
+  const w = spec.cfg.widthCm
+  const h = specHeightCm(spec, image)
+  const size = await exportSize(w, h, spec.cfg.dpi)
+  const sources = await printSources(s, spec, Math.max(size.widthPx, size.heightPx))
+  return { w, h, sources, input: { source: sources.source, analysis: sources.analysis, settings: JSON.stringify(spec.cfg), heightCm: h } }
+}
+
+export async function exportPrintPng(s: Studio, spec: ExportSpec): Promise<RunResult> {
+  try {
+    const { w, h, sources, input } = await planInput(s, spec)
+    const { png, size } = await printPng(input, spec.cfg.dpi)
+    const saved = await writeExport({ bytes: png, type: 'image/png', name: printPngName(w, h, size.dpi) })
+    if (saved.kind !== 'saved') return { kind: 'not-saved' }
+    return { kind: 'saved', notice: pngDoneNotice(size.widthPx, size.heightPx, size.dpi, w, h, sources.note) }
+  } catch (e) {
+    return { kind: 'failed', message: `Não foi possível gerar o PNG: ${reasonOf(e)}` }
+  }
+}
+
+export async function exportHalftoneSvg(s: Studio, spec: ExportSpec): Promise<RunResult> {
+  try {
+    const { w, h, sources, input } = await planInput(s, spec)
+    const { svg, note } = await planSvg(input, MAX_SVG_DOTS)
+    const saved = await writeExport({ bytes: new TextEncoder().encode(svg), type: 'image/svg+xml', name: halftoneSvgName(w, h) })
+    if (saved.kind !== 'saved') return { kind: 'not-saved' }
+    return { kind: 'saved', notice: svgDoneNotice(w, h, note, sources.note) }
+  } catch (e) {
+    const reason = reasonOf(e)
+    return { kind: 'failed', message: reason === TOO_MANY_DOTS ? reason : `Não foi possível gerar o SVG: ${reason}` }
+  }
+}

@@ -1,0 +1,36 @@
+import { describe, expect, it } from 'vitest'
+import { defaultHalftoneSettings as D } from '../../halftone/settings'
+import { setCropDraft, startCropEditor } from '../document/crop_edits'
+import { applyHalftone } from '../document/stage_edits'
+import { emptyStudio, imageLoaded, type Studio } from '../document/studio'
+import { confirmedSpec, draftSpec, specHeightCm } from './export_spec'
+
+function loaded(): Studio {
+  const file = new File([new Uint8Array(4)], 'arte.png', { type: 'image/png' })
+  const px = { width: 4, height: 2, data: new Uint8ClampedArray(32) }
+  return imageLoaded(emptyStudio(), { canvas: px, levels: [px], native: { w: 6000, h: 4000 }, aspect: 4000 / 6000, name: 'arte.png', file, sample: false, key: 3 })
+}
+const half = { x: 0.25, y: 0.25, w: 0.5, h: 0.25 }
+
+describe('export specifications', () => {
+  it('without an applied halftone the file is the artwork itself, at the live dpi and shirt colour', () => {
+    const s: Studio = { ...loaded(), cfg: { ...D, processing: 'mono', lpi: 50, dpi: 600, shirtColor: '#ffffff' } }
+    const spec = confirmedSpec(s)
+    expect(spec).toMatchObject({ htApplied: false, frame: null, recipe: null })
+    expect(spec.cfg).toEqual({ ...D, processing: 'original', dpi: 600, shirtColor: '#ffffff' })
+    expect(specHeightCm(spec, s.image!)).toBeCloseTo((25 * 4000) / 6000, 9)
+  })
+
+  it('the draft takes the open tool edits; the confirmed one never does', () => {
+    const cropping: Studio = { ...setCropDraft(startCropEditor(loaded()), half), stage: 'recorte' }
+    expect(confirmedSpec(cropping).frame).toBeNull()
+    expect(draftSpec(cropping).frame).toEqual(half)
+    expect(specHeightCm(draftSpec(cropping), cropping.image!)).toBeCloseTo(25 * 0.5 * (4000 / 6000), 9)
+
+    const tuning: Studio = { ...loaded(), stage: 'halftone', cfg: { ...D, processing: 'mono', lpi: 40 } }
+    expect(draftSpec(tuning)).toMatchObject({ htApplied: true, cfg: { processing: 'mono', lpi: 40 } })
+    expect(confirmedSpec(tuning).cfg.processing).toBe('original')
+    const applied = applyHalftone(tuning).studio
+    expect(confirmedSpec(applied)).toMatchObject({ htApplied: true, cfg: { processing: 'mono', lpi: 40 } })
+  })
+})

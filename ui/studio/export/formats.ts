@@ -1,0 +1,105 @@
+// The studio's export formats: which are available for the artwork as it stands, with the texts the
+// panel shows, and the names and sentences of the files they write. Pure: the panel and the runs
+// read these; tests pin them.
+import type { HalftoneProcessing } from '../../halftone/settings'
+import { currentQualityLevel } from '../../halftone/quality'
+import type { HalftoneSettings } from '../../halftone/settings'
+import type { StageId } from '../document/artwork'
+import { formatDecimal } from '../format'
+
+export type ExportFormatId = 'png' | 'svg-halftone'
+
+/** What availability depends on: the state of the artwork only. */
+export type ExportFacts = Readonly<{
+  hasImage: boolean
+  htApplied: boolean
+  processing: HalftoneProcessing // of the applied halftone
+}>
+
+export type ExportFormat = Readonly<{
+  id: ExportFormatId
+  label: string
+  description: string
+  runLabel: string
+  reason: string | null // why it is unavailable now; null when available
+}>
+
+export const NO_IMAGE_REASON = 'Envie uma imagem primeiro.'
+
+const planKind = (p: HalftoneProcessing) => (p === 'mono' || p === 'color' ? 'dots' : p)
+
+export function exportFormats(f: ExportFacts): ExportFormat[] {
+  const selective = f.htApplied && f.processing === 'selective'
+  const svgReason = !f.htApplied
+    ? 'Aplique um halftone para baixar o SVG da retícula.'
+    : planKind(f.processing) === 'dots' || selective
+      ? null
+      : 'Este modo de halftone não gera pontos: o SVG seria só uma imagem embutida. Use o PNG.'
+  const formats: ExportFormat[] = [
+    {
+      id: 'png',
+      label: 'PNG — arte para impressão',
+      description: f.htApplied
+        ? 'Transparente, com o halftone aplicado, na resolução escolhida.'
+        : 'Transparente, como a arte está (sem halftone), na resolução escolhida.',
+      runLabel: 'Baixar PNG',
+      reason: null,
+    },
+    {
+      id: 'svg-halftone',
+      label: selective ? 'SVG — retícula do halftone (híbrido)' : 'SVG — retícula do halftone',
+      description: selective
+        ? 'Pontos em vetor; as áreas sólidas vão como imagem embutida (não são vetoriais).'
+        : 'Cada ponto da retícula é uma curva vetorial; fundo transparente.',
+      runLabel: 'Baixar SVG da retícula',
+      reason: svgReason,
+    },
+  ]
+  return f.hasImage ? formats : formats.map((x) => ({ ...x, reason: NO_IMAGE_REASON }))
+}
+
+const TOOL_DEFAULT: Partial<Record<StageId, string>> = { vetorizar: 'svg-vector', fundo: 'png-cutout', camiseta: 'png-mockup' }
+
+/** The format last chosen in this tool if still available; else the tool's default; else the first available. */
+export function chooseFormat(formats: readonly ExportFormat[], lastChosen: string | undefined, tool: StageId): ExportFormatId | null {
+  const available = formats.filter((x) => x.reason === null)
+  const pick = (id: string | undefined) => available.find((x) => x.id === id)?.id
+  return pick(lastChosen) ?? pick(TOOL_DEFAULT[tool] ?? 'png') ?? available[0]?.id ?? null
+}
+
+/** Sizes in file names: Brazilian format, at most two decimals, commas as "_". */
+const nameNumber = (n: number) => formatDecimal(n, 2).replaceAll(',', '_')
+export const printPngName = (w: number, h: number, dpi: number) => `halftone-${nameNumber(w)}x${nameNumber(h)}cm-${dpi}dpi.png`
+export const halftoneSvgName = (w: number, h: number) => `halftone-${nameNumber(w)}x${nameNumber(h)}cm.svg`
+
+export const sizeCm = (w: number, h: number) => `${formatDecimal(w)} × ${formatDecimal(h)} cm`
+export const sizePx = (w: number, h: number) => `${w} × ${h} px`
+
+/** Pixel width a print of `widthCm` needs at `dpi`. */
+export const requiredWidthPx = (widthCm: number, dpi: number) => Math.round((widthCm / 2.54) * dpi)
+
+/** The print PNG's resolution note, or null when the file has enough pixels (or is a sample). */
+export function resolutionNote(o: { nativeW: number; widthCm: number; dpi: number; cropped: boolean; sample: boolean }): string | null {
+  const required = requiredWidthPx(o.widthCm, o.dpi)
+  if (o.sample || o.nativeW >= 0.9 * required) return null
+  const what = o.cropped ? 'A região recortada' : 'A imagem original'
+  return (
+    `${what} tem ${o.nativeW} px de largura; para ${o.dpi} DPI nesta largura seriam necessários ${required} px. ` +
+    'A nitidez fica limitada à resolução do arquivo — não há detalhe a mais do que ele tem.'
+  )
+}
+
+export const limitNote = (requested: number, effective: number) =>
+  `O navegador não gera ${requested} DPI neste tamanho: o PNG sairá a ${effective} DPI. Para tamanhos grandes, use um SVG.`
+
+/** " · {preset} rende melhor a {DPI} DPI" when the halftone's quality level asks for more DPI. */
+export function presetDpiHint(cfg: HalftoneSettings, htApplied: boolean): string {
+  const level = htApplied ? currentQualityLevel(cfg) : null
+  return level && level.dpi > cfg.dpi ? ` · ${level.label} rende melhor a ${level.dpi} DPI` : ''
+}
+
+export const pngDoneNotice = (W: number, H: number, dpi: number, w: number, h: number, note: string | null) =>
+  `PNG transparente baixado: ${W} × ${H} px a ${dpi} DPI (${sizeCm(w, h)})${note ? ` — ${note}` : ''}.`
+
+export const svgDoneNotice = (w: number, h: number, planNote: string, analysisNote: string | null) =>
+  `SVG da retícula baixado (${sizeCm(w, h)}, fundo transparente). ${planNote}${analysisNote ? ` (${analysisNote})` : ''}`

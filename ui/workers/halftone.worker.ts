@@ -1,0 +1,32 @@
+/// <reference lib="webworker" />
+// The halftone plan worker: export sizes and the print files of plans, off the interface thread.
+import { assertNever } from '../engine/assert_never'
+import { loadEngine } from '../engine/module'
+import { exportSizeIn, planSvgIn, printPngIn } from '../halftone/plan_engine'
+import type { HalftoneReply, HalftoneRequest } from './halftone_protocol'
+
+async function handle(req: HalftoneRequest): Promise<[HalftoneReply, Transferable[]]> {
+  const m = await loadEngine()
+  switch (req.type) {
+    case 'size':
+      return [{ type: 'size', id: req.id, size: exportSizeIn(m, req.widthCm, req.heightCm, req.dpi) }, []]
+    case 'print-png': {
+      const { png, size, plan } = printPngIn(m, req, req.dpi)
+      const bytes = png.buffer as ArrayBuffer
+      return [{ type: 'print-png', id: req.id, png: bytes, size, plan }, [bytes]]
+    }
+    case 'svg':
+      return [{ type: 'svg', id: req.id, ...planSvgIn(m, req, req.maxDots) }, []]
+    default:
+      return assertNever(req)
+  }
+}
+
+self.onmessage = async (e: MessageEvent<HalftoneRequest>) => {
+  try {
+    const [reply, transfer] = await handle(e.data)
+    self.postMessage(reply, transfer)
+  } catch (err) {
+    self.postMessage({ type: 'error', id: e.data.id, message: err instanceof Error ? err.message : String(err) })
+  }
+}
