@@ -3,17 +3,25 @@
 // unknown ids are dropped, a crashed worker fails its pending requests and is re-created by the next
 // request, and cancelling terminates it.
 
+import { EngineError } from './engine'
+
 export type WorkerReply = { type: string; id: number }
-export type ErrorReply = { type: 'error'; id: number; message: string }
+export type ErrorReply = { type: 'error'; id: number; message: string; engine?: boolean }
 
 /** A request without its id (the client numbers it), kept as a union of its kinds. */
 export type WithoutId<T> = T extends unknown ? Omit<T, 'id'> : never
 
 export type WorkerTexts = Readonly<{ failed: string; unexpected: string }>
 
-/** The worker ran the request and answered with the engine's refusal (not a crash): the same work
- *  in the page would only refuse again. */
+/** The worker ran the request and failed it (it did not crash): the same work in the page would
+ *  only fail again. Failures of the engine arrive as EngineError, with the user's line. */
 export class WorkerRefusal extends Error {}
+
+/** A worker's answer to a request that threw `err`. */
+export function errorReply(id: number, err: unknown): ErrorReply {
+  const message = err instanceof Error ? err.message : String(err)
+  return err instanceof EngineError ? { type: 'error', id, message, engine: true } : { type: 'error', id, message }
+}
 
 type Pending = { expect: string; resolve: (r: WorkerReply) => void; reject: (e: Error) => void }
 
@@ -66,7 +74,8 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
     const p = this.pending.get(reply?.id)
     if (!p) return
     this.pending.delete(reply.id)
-    if (reply.type === 'error') p.reject(new WorkerRefusal((reply as ErrorReply).message))
+    const failed = reply.type === 'error' ? (reply as ErrorReply) : null
+    if (failed) p.reject(failed.engine ? new EngineError(failed.message) : new WorkerRefusal(failed.message))
     else if (reply.type !== p.expect) p.reject(new Error(this.texts.unexpected))
     else p.resolve(reply)
   }
@@ -90,7 +99,7 @@ export async function viaWorkerOrPage<T>(inWorker: () => Promise<T>, inPage: () 
   try {
     return await inWorker()
   } catch (e) {
-    if (e instanceof WorkerRefusal) throw e
+    if (e instanceof WorkerRefusal || e instanceof EngineError) throw e
     console.warn(`${label}: usando a página`, e)
     return inPage()
   }

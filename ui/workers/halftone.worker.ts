@@ -2,6 +2,7 @@
 // The halftone plan worker: export sizes and the print files of plans, off the interface thread.
 import { assertNever } from '../engine/assert_never'
 import { loadEngine } from '../engine/module'
+import { errorReply } from '../engine/worker_client'
 import { exportSizeIn, planSvgIn, printPngIn } from '../halftone/plan_engine'
 import type { HalftoneReply, HalftoneRequest } from './halftone_protocol'
 
@@ -27,6 +28,6 @@ self.onmessage = async (e: MessageEvent<HalftoneRequest>) => {
     const [reply, transfer] = await handle(e.data)
     self.postMessage(reply, transfer)
   } catch (err) {
-    self.postMessage({ type: 'error', id: e.data.id, message: err instanceof Error ? err.message : String(err) })
+    self.postMessage(errorReply(e.data.id, err))
   }
 }

@@ -2,6 +2,7 @@
 import { assertNever } from '../engine/assert_never'
 import { analyzeRaster, decodeFile, decodeRegion, reduceRaster } from '../engine/image_engine'
 import { loadEngine } from '../engine/module'
+import { errorReply } from '../engine/worker_client'
 import { levelBuffers, type ImageReply, type ImageRequest } from './image_protocol'
 
 async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> {
@@ -31,6 +32,6 @@ self.onmessage = async (e: MessageEvent<ImageRequest>) => {
     const [reply, transfer] = await handle(e.data)
     self.postMessage(reply, transfer)
   } catch (err) {
-    self.postMessage({ type: 'error', id: e.data.id, message: err instanceof Error ? err.message : String(err) })
+    self.postMessage(errorReply(e.data.id, err))
   }
 }
