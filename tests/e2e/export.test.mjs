@@ -74,7 +74,11 @@ it('exports the artwork at its print size and DPI, asks about unapplied edits an
   assert.deepEqual(confirmed, { name: 'halftone-25x16_67cm-150dpi.png', w: 1476, h: 984, res: '5906 5906 1', centre: 'srgba(221,51,51,1)' })
   await status().getByText('PNG transparente baixado: 1476 × 984 px a 150 DPI (25 × 16,67 cm).').waitFor()
   await page().locator('.crop-draft').waitFor() // the draft is still there, unapplied
+  await page().keyboard.press('Escape') // closes the panel only, not the crop editor under it
+  await panel().waitFor({ state: 'detached' })
+  await status().getByText('Área selecionada: 300 × 400 px · 50% × 100%').waitFor()
 
+  await page().getByRole('button', { name: 'Exportar' }).click()
   await panel().getByRole('button', { name: 'Baixar PNG' }).click()
   const applied = await download(() => ask.getByRole('button', { name: 'Aplicar alteração e baixar' }).click())
   // The left half at the same 25 cm width: twice as tall; its centre is the disc's left part.

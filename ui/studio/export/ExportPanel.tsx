@@ -41,14 +41,17 @@ function Panel() {
       if (!t || root.current?.contains(t) || t.closest('.dialog-backdrop, .export-button')) return
       closeExportPanel()
     }
+    // Escape closes the panel and nothing else (not the crop editor under it); an open dialog answers first.
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !document.querySelector('.dialog-backdrop')) closeExportPanel()
+      if (e.key !== 'Escape' || document.querySelector('.dialog-backdrop')) return
+      e.stopPropagation()
+      closeExportPanel()
     }
     document.addEventListener('pointerdown', outside, true)
-    window.addEventListener('keydown', onKey)
+    document.addEventListener('keydown', onKey, true)
     return () => {
       document.removeEventListener('pointerdown', outside, true)
-      window.removeEventListener('keydown', onKey)
+      document.removeEventListener('keydown', onKey, true)
     }
   }, [])
   const stage = state.value.stage
