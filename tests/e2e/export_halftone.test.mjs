@@ -39,6 +39,8 @@ it('writes the dots of an applied halftone as SVG and as a print PNG; an unappli
   await status().getByText('PNG transparente baixado: 1417 × 945 px a 300 DPI (12 × 8 cm).').waitFor()
   assert.equal((await page().evaluate(() => window.kp.committed())).ht.applied, true)
 
+  await panel().getByText(/^Aplicado · \d{1,3}(\.\d{3})* pontos$/).waitFor()
+
   // Applied: the SVG of the dots is offered, and written in centimetres with the one ink.
   await panel().getByRole('radio', { name: 'SVG — retícula do halftone', exact: true }).check()
   await panel().getByText('12 × 8 cm · fundo transparente · SVG vetorial: cada ponto é uma curva.').waitFor()

@@ -3,7 +3,7 @@
 import { loadEngine } from '../engine/module'
 import { viaWorkerOrPage, WorkerClient } from '../engine/worker_client'
 import type { ExportSize, HalftoneReply, HalftoneRequest, PlanInput, PlanSummary } from '../workers/halftone_protocol'
-import { exportSizeIn, planSvgIn, printPngIn } from './plan_engine'
+import { exportSizeIn, planSummaryIn, planSvgIn, printPngIn } from './plan_engine'
 
 const client = new WorkerClient<HalftoneRequest, HalftoneReply>(
   () => new Worker(new URL('../workers/halftone.worker.ts', import.meta.url), { type: 'module' }),
@@ -26,6 +26,17 @@ const copied = (input: PlanInput): { input: PlanInput; transfer: ArrayBuffer[] }
   const source = { ...input.source, data: input.source.data.slice(0) }
   const analysis = input.analysis && { ...input.analysis, data: input.analysis.data.slice(0) }
   return { input: { ...input, source, analysis }, transfer: [source.data, ...(analysis ? [analysis.data] : [])] }
+}
+
+export function planSummary(input: PlanInput): Promise<PlanSummary> {
+  return viaWorkerOrPage(
+    async () => {
+      const c = copied(input)
+      return (await client.request({ type: 'summary', ...c.input }, 'summary', c.transfer)).plan
+    },
+    async () => planSummaryIn(await loadEngine(), input),
+    LABEL,
+  )
 }
 
 export function printPng(input: PlanInput, dpi: number): Promise<{ png: Uint8Array; size: ExportSize; plan: PlanSummary }> {

@@ -38,6 +38,9 @@ function withPlan<T>(m: EngineModule, input: PlanInput, body: (pid: number, plan
   }
 }
 
+/** The plan's summary (kind, dots, analysis size) without writing a file. */
+export const planSummaryIn = (m: EngineModule, input: PlanInput): PlanSummary => withPlan(m, input, (_, plan) => plan)
+
 /** The print PNG of the plan at `dpi` (lowered to the export limits), with its resolution chunk. */
 export function printPngIn(m: EngineModule, input: PlanInput, dpi: number): { png: Uint8Array; size: ExportSize; plan: PlanSummary } {
   const size = exportSizeIn(m, JSON.parse(input.settings).widthCm as number, input.heightCm, dpi)

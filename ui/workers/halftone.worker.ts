@@ -3,7 +3,7 @@
 import { assertNever } from '../engine/assert_never'
 import { loadEngine } from '../engine/module'
 import { errorReply } from '../engine/worker_client'
-import { exportSizeIn, planSvgIn, printPngIn } from '../halftone/plan_engine'
+import { exportSizeIn, planSummaryIn, planSvgIn, printPngIn } from '../halftone/plan_engine'
 import type { HalftoneReply, HalftoneRequest } from './halftone_protocol'
 
 async function handle(req: HalftoneRequest): Promise<[HalftoneReply, Transferable[]]> {
@@ -11,6 +11,8 @@ async function handle(req: HalftoneRequest): Promise<[HalftoneReply, Transferabl
   switch (req.type) {
     case 'size':
       return [{ type: 'size', id: req.id, size: exportSizeIn(m, req.widthCm, req.heightCm, req.dpi) }, []]
+    case 'summary':
+      return [{ type: 'summary', id: req.id, plan: planSummaryIn(m, req) }, []]
     case 'print-png': {
       const { png, size, plan } = printPngIn(m, req, req.dpi)
       const bytes = png.buffer as ArrayBuffer

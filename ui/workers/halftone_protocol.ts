@@ -1,5 +1,5 @@
 // Messages of the halftone plan worker ("halftone-plano"): the export size for a print size, and
-// the print files of a plan (its PNG at a DPI, its SVG). Each export registers its source, builds
+// the summary and print files of a plan (its PNG at a DPI, its SVG). Each export registers its source, builds
 // the plan, writes the file and frees both, so nothing stays resident between exports.
 import type { ErrorReply } from '../engine/worker_client'
 
@@ -25,11 +25,13 @@ export type PlanInput = {
 
 export type HalftoneRequest =
   | { type: 'size'; id: number; widthCm: number; heightCm: number; dpi: number }
+  | ({ type: 'summary'; id: number } & PlanInput)
   | ({ type: 'print-png'; id: number; dpi: number } & PlanInput)
   | ({ type: 'svg'; id: number; maxDots: number } & PlanInput)
 
 export type HalftoneReply =
   | { type: 'size'; id: number; size: ExportSize }
+  | { type: 'summary'; id: number; plan: PlanSummary }
   | { type: 'print-png'; id: number; png: ArrayBuffer; size: ExportSize; plan: PlanSummary }
   | { type: 'svg'; id: number; svg: string; hybrid: boolean; note: string; plan: PlanSummary }
   | ErrorReply

@@ -5,7 +5,8 @@ import { exportSize } from '../../halftone/plan_client'
 import { croppedNativeSize } from '../document/crop_frame'
 import { chooseDpi, state } from '../store'
 import { registerExportHandler } from '../workspace/shell'
-import { confirmedSpec, specHeightCm } from './export_spec'
+import { confirmedSpec, specHeightCm, type ExportSpec } from './export_spec'
+import { specDotCount } from './export_runs'
 import {
   chosenFormat,
   closeExportPanel,
@@ -145,8 +146,26 @@ function usePrintSize() {
   return { s, spec, w, h, dpi, size }
 }
 
+/** The dots of the applied halftone, counted in the halftone worker; null until known. */
+function useDotCount(spec: ExportSpec): number | null {
+  const [dots, setDots] = useState<number | null>(null)
+  const key = spec.htApplied ? `${state.value.image?.key}|${JSON.stringify(spec)}` : ''
+  useEffect(() => {
+    setDots(null)
+    if (!key) return
+    let live = true
+    specDotCount(state.peek(), spec).then(
+      (n) => live && setDots(n),
+      (e: unknown) => console.warn('exportação: pontos não contados', e),
+    )
+    return () => void (live = false)
+  }, [key])
+  return dots
+}
+
 function PngDetails() {
   const { s, spec, w, h, dpi, size } = usePrintSize()
+  const dots = useDotCount(spec)
   const image = s.image!
   const px = size ? sizePx(size.widthPx, size.heightPx) : '…'
   const shownDpi = size?.dpi ?? dpi
@@ -164,7 +183,7 @@ function PngDetails() {
         <dt>Fundo</dt>
         <dd>Transparente</dd>
         <dt>Halftone</dt>
-        <dd>{spec.htApplied ? 'Aplicado' : 'Não aplicado'}</dd>
+        <dd>{spec.htApplied ? `Aplicado${dots ? ` · ${dots.toLocaleString('pt-BR')} pontos` : ''}` : 'Não aplicado'}</dd>
         {s.committed.frame && (
           <>
             <dt>Recorte</dt>

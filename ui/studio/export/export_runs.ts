@@ -1,13 +1,14 @@
 // The studio's exports from a specification: the print PNG at its physical size with its DPI
 // recorded, and the halftone's SVG. Each builds its plan in the halftone worker from the
 // specification (never from what the screen shows) and hands the file to the export writer.
-import { exportSize, planSvg, printPng } from '../../halftone/plan_client'
+import { exportSize, planSummary, planSvg, printPng } from '../../halftone/plan_client'
 import { TOO_MANY_DOTS } from '../../halftone/plan_engine'
 import type { Studio } from '../document/studio'
 import { specHeightCm, type ExportSpec } from './export_spec'
 import { writeExport } from './export_writer'
 import { halftoneSvgName, pngDoneNotice, printPngName, svgDoneNotice } from './formats'
-import { printSources } from './print_sources'
+import { printSources, type PrintSources } from './print_sources'
+import type { PlanInput } from '../../workers/halftone_protocol'
 
 export const MAX_SVG_DOTS = 700_000
 
@@ -18,6 +19,13 @@ export type RunResult =
 
 const reasonOf = (e: unknown) => (e instanceof Error ? e.message : String(e))
 
+const inputOf = (spec: ExportSpec, sources: PrintSources, heightCm: number): PlanInput => ({
+  source: sources.source,
+  analysis: sources.analysis,
+  settings: JSON.stringify(spec.cfg),
+  heightCm,
+})
+
 async function planInput(s: Studio, spec: ExportSpec) {
   const image = s.image
   if (!image) throw new Error('Envie uma imagem primeiro.')
@@ -25,7 +33,14 @@ async function planInput(s: Studio, spec: ExportSpec) {
   const h = specHeightCm(spec, image)
   const size = await exportSize(w, h, spec.cfg.dpi)
   const sources = await printSources(s, spec, Math.max(size.widthPx, size.heightPx))
-  return { w, h, sources, input: { source: sources.source, analysis: sources.analysis, settings: JSON.stringify(spec.cfg), heightCm: h } }
+  return { w, h, sources, input: inputOf(spec, sources, h) }
+}
+
+/** The number of dots the specification's plan has (the panel's "Halftone" detail). */
+export async function specDotCount(s: Studio, spec: ExportSpec): Promise<number> {
+  if (!s.image) return 0
+  const sources = await printSources(s, spec, 0) // the preview's analysis: the count is what the panel shows
+  return (await planSummary(inputOf(spec, sources, specHeightCm(spec, s.image)))).dotCount
 }
 
 export async function exportPrintPng(s: Studio, spec: ExportSpec): Promise<RunResult> {
