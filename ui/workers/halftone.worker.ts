@@ -2,7 +2,7 @@
 // The halftone plan worker: export sizes and the print files of plans, off the interface thread.
 import { assertNever } from '../engine/assert_never'
 import { loadEngine } from '../engine/module'
-import { errorReply } from '../engine/worker_client'
+import { serveRequests } from './serve'
 import { exportSizeIn, planSummaryIn, planSvgIn, printPngIn } from '../halftone/plan_engine'
 import type { HalftoneReply, HalftoneRequest } from './halftone_protocol'
 
@@ -25,11 +25,4 @@ async function handle(req: HalftoneRequest): Promise<[HalftoneReply, Transferabl
   }
 }
 
-self.onmessage = async (e: MessageEvent<HalftoneRequest>) => {
-  try {
-    const [reply, transfer] = await handle(e.data)
-    self.postMessage(reply, transfer)
-  } catch (err) {
-    self.postMessage(errorReply(e.data.id, err))
-  }
-}
+serveRequests(handle)

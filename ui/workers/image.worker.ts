@@ -2,7 +2,7 @@
 import { assertNever } from '../engine/assert_never'
 import { analyzeRaster, decodeFile, decodeRegion, reduceRaster } from '../engine/image_engine'
 import { loadEngine } from '../engine/module'
-import { errorReply } from '../engine/worker_client'
+import { serveRequests } from './serve'
 import { levelBuffers, type ImageReply, type ImageRequest } from './image_protocol'
 
 async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> {
@@ -27,11 +27,4 @@ async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> 
   }
 }
 
-self.onmessage = async (e: MessageEvent<ImageRequest>) => {
-  try {
-    const [reply, transfer] = await handle(e.data)
-    self.postMessage(reply, transfer)
-  } catch (err) {
-    self.postMessage(errorReply(e.data.id, err))
-  }
-}
+serveRequests(handle)

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import { loadedStudio } from './test_studio'
 import { frameKey } from './crop_frame'
 import {
   applyCrop,
@@ -10,14 +11,10 @@ import {
   setCropDraft,
   startCropEditor,
 } from './crop_edits'
-import { activateVersion, emptyStudio, imageLoaded, restoreTab, snapshotActive, type Studio } from './studio'
+import { activateVersion, restoreTab, snapshotActive, type Studio } from './studio'
 import { versionLabel } from './versions'
 
-function loaded(): Studio {
-  const file = new File([new Uint8Array(4)], 'arte.png', { type: 'image/png' })
-  const px = { width: 4, height: 2, data: new Uint8ClampedArray(32) }
-  return imageLoaded(emptyStudio(), { canvas: px, levels: [px], native: { w: 6000, h: 4000 }, aspect: 4000 / 6000, name: 'arte.png', file, sample: false, key: 3 })
-}
+const loaded = loadedStudio
 const half = { x: 0.25, y: 0.25, w: 0.5, h: 0.5 }
 
 describe('crop editing on the studio', () => {

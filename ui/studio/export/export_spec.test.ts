@@ -1,15 +1,12 @@
 import { describe, expect, it } from 'vitest'
+import { loadedStudio } from '../document/test_studio'
 import { defaultHalftoneSettings as D } from '../../halftone/settings'
 import { setCropDraft, startCropEditor } from '../document/crop_edits'
 import { applyHalftone } from '../document/stage_edits'
-import { emptyStudio, imageLoaded, type Studio } from '../document/studio'
+import type { Studio } from '../document/studio'
 import { confirmedSpec, draftSpec, specHeightCm } from './export_spec'
 
-function loaded(): Studio {
-  const file = new File([new Uint8Array(4)], 'arte.png', { type: 'image/png' })
-  const px = { width: 4, height: 2, data: new Uint8ClampedArray(32) }
-  return imageLoaded(emptyStudio(), { canvas: px, levels: [px], native: { w: 6000, h: 4000 }, aspect: 4000 / 6000, name: 'arte.png', file, sample: false, key: 3 })
-}
+const loaded = loadedStudio
 const half = { x: 0.25, y: 0.25, w: 0.5, h: 0.25 }
 
 describe('export specifications', () => {
