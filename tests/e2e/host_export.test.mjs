@@ -11,13 +11,13 @@ let host
 
 before(async () => {
   // No pack: the host serves the studio embedded in its executable, which opens on the sample.
-  host = await startHost({ ready: "document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')" })
+  host = await startHost({ ready: "document.querySelector('.studio') !== null" })
 })
 
 after(async () => { await host?.stop() })
 
 const waitFor = async (js, what) => {
-  for (let i = 0; i < 300; i++) {
+  for (let i = 0; i < 600; i++) { // up to a minute: a loaded CI machine compiles the engine slowly
     if (await host.eval(`return ${js}`)) return
     await new Promise((r) => setTimeout(r, 100))
   }
@@ -25,6 +25,7 @@ const waitFor = async (js, what) => {
 }
 
 test('the print PNG lands where the save dialog says, with its size and DPI readable', async () => {
+  await waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')", 'the sample')
   const dir = tempDir('kp-export-')
   const target = join(dir, 'emblema.png')
   await host.request('answer', { kind: 'save', path: target })
