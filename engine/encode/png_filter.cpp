@@ -8,37 +8,47 @@ namespace kp {
 namespace {
 
 enum : uint8_t { kSub = 1, kUp = 2, kPaeth = 4 };
-constexpr uint64_t kPaethWorthCost = 2;  // mean cost per byte of the better of Sub and Up
 
-[[nodiscard]] inline uint32_t cost(uint8_t v) { return v < 128 ? v : 256u - v; }
-
-// Runs `kernel(i)` (which writes out[i] and returns its cost) over [begin, n) in blocks whose
-// costs fit 32 bits: narrow sums and indices keep the loops vectorised, in wasm too.
-template <class Kernel>
-uint64_t sumBlocks(int64_t begin, int64_t n, Kernel&& kernel) {
-  constexpr int64_t kBlock = 1 << 16;
-  uint64_t total = 0;
-  for (int64_t s = begin; s < n; s += kBlock) {
-    const int32_t len = static_cast<int32_t>(std::min(kBlock, n - s));
-    uint32_t sum = 0;
-    for (int32_t i = 0; i < len; ++i) sum += kernel(s, i);
-    total += sum;
-  }
-  return total;
+// |v| with v read as a signed byte, 0..128: min(v, -v) in unsigned bytes.
+[[nodiscard]] inline uint8_t cost(uint8_t v) {
+  const uint8_t n = static_cast<uint8_t>(-v);
+  return v < n ? v : n;
 }
 
-uint64_t filterSub(const uint8_t* x, int64_t n, int32_t bpp, uint8_t* out) {
+// Sums of costs and counts of zero bytes are kept per block of 256 bytes in 16 bits (at most
+// 256 × 128), so the loops stay in 16-bit vector lanes, natively and in wasm.
+constexpr int32_t kBlock = 256;
+
+struct Tally {
+  uint64_t cost = 0, zeros = 0;
+};
+
+// Sub and Up of bytes [head, n) in one pass; the first `head` bytes have no left neighbour.
+void filterSubUp(const uint8_t* x, const uint8_t* up, int64_t n, int32_t bpp, uint8_t* sub, uint8_t* upOut, Tally& ts,
+                 Tally& tu) {
   const int64_t head = std::min<int64_t>(bpp, n);
-  uint64_t sum = 0;
-  for (int64_t i = 0; i < head; ++i) sum += cost(out[i] = x[i]);
-  return sum + sumBlocks(head, n, [&](int64_t s, int32_t i) {
-           const uint8_t* p = x + s;
-           return cost(out[s + i] = static_cast<uint8_t>(p[i] - p[i - bpp]));
-         });
-}
-
-uint64_t filterUp(const uint8_t* x, const uint8_t* up, int64_t n, uint8_t* out) {
-  return sumBlocks(0, n, [&](int64_t s, int32_t i) { return cost(out[s + i] = static_cast<uint8_t>(x[s + i] - up[s + i])); });
+  for (int64_t i = 0; i < head; ++i) {
+    sub[i] = x[i];
+    upOut[i] = static_cast<uint8_t>(x[i] - up[i]);
+    ts.cost += cost(sub[i]), ts.zeros += sub[i] == 0;
+    tu.cost += cost(upOut[i]), tu.zeros += upOut[i] == 0;
+  }
+  for (int64_t s = head; s < n; s += kBlock) {
+    const int32_t len = static_cast<int32_t>(std::min<int64_t>(kBlock, n - s));
+    const uint8_t *p = x + s, *left = x + s - bpp, *u = up + s;
+    uint8_t *so = sub + s, *uo = upOut + s;
+    uint16_t sc = 0, sz = 0, uc = 0, uz = 0;
+    for (int32_t i = 0; i < len; ++i) {
+      const uint8_t a = static_cast<uint8_t>(p[i] - left[i]), b = static_cast<uint8_t>(p[i] - u[i]);
+      so[i] = a;
+      uo[i] = b;
+      sc = static_cast<uint16_t>(sc + cost(a));
+      sz = static_cast<uint16_t>(sz + (a == 0));
+      uc = static_cast<uint16_t>(uc + cost(b));
+      uz = static_cast<uint16_t>(uz + (b == 0));
+    }
+    ts.cost += sc, ts.zeros += sz, tu.cost += uc, tu.zeros += uz;
+  }
 }
 
 // 16-bit, branch-free form so the compiler turns the loop into vector selects.
@@ -52,12 +62,20 @@ uint64_t filterUp(const uint8_t* x, const uint8_t* up, int64_t n, uint8_t* out) 
 
 uint64_t filterPaeth(const uint8_t* x, const uint8_t* up, int64_t n, int32_t bpp, uint8_t* out) {
   const int64_t head = std::min<int64_t>(bpp, n);
-  uint64_t sum = 0;
-  for (int64_t i = 0; i < head; ++i) sum += cost(out[i] = static_cast<uint8_t>(x[i] - up[i]));
-  return sum + sumBlocks(head, n, [&](int64_t s, int32_t i) {
-           const uint8_t *p = x + s, *u = up + s;
-           return cost(out[s + i] = static_cast<uint8_t>(p[i] - paeth(p[i - bpp], u[i], u[i - bpp])));
-         });
+  uint64_t total = 0;
+  for (int64_t i = 0; i < head; ++i) total += cost(out[i] = static_cast<uint8_t>(x[i] - up[i]));
+  for (int64_t s = head; s < n; s += kBlock) {
+    const int32_t len = static_cast<int32_t>(std::min<int64_t>(kBlock, n - s));
+    const uint8_t *p = x + s, *u = up + s;
+    uint8_t* o = out + s;
+    uint16_t sum = 0;
+    for (int32_t i = 0; i < len; ++i) {
+      o[i] = static_cast<uint8_t>(p[i] - paeth(p[i - bpp], u[i], u[i - bpp]));
+      sum = static_cast<uint16_t>(sum + cost(o[i]));
+    }
+    total += sum;
+  }
+  return total;
 }
 
 // Eight bytes at a time: the wasm C library compares memory one byte at a time.
@@ -90,15 +108,17 @@ std::span<const uint8_t> RowFilter::filter(std::span<const uint8_t> row, std::sp
   const uint8_t* x = row.data();
   const uint8_t* up = above.data();
   if (sameBytes(x, up, rowBytes_)) return zeroUp_;
-  uint64_t costs[3] = {filterSub(x, rowBytes_, bpp_, out_[0].data() + 1), filterUp(x, up, rowBytes_, out_[1].data() + 1),
-                       UINT64_MAX};
-  // Paeth, the dearest, pays only on busy rows (photographs, gradients); on flat art Sub or Up
-  // already leave little but zeros.
-  if (std::min(costs[0], costs[1]) > static_cast<uint64_t>(rowBytes_) * kPaethWorthCost)
-    costs[2] = filterPaeth(x, up, rowBytes_, bpp_, out_[2].data() + 1);
-  int best = 0;
-  for (int k = 1; k < 3; ++k)
-    if (costs[k] < costs[best]) best = k;
+  Tally sub, upT;
+  filterSubUp(x, up, rowBytes_, bpp_, out_[0].data() + 1, out_[1].data() + 1, sub, upT);
+  const int best = upT.cost < sub.cost ? 1 : 0;
+  const Tally& b = best ? upT : sub;
+  // Paeth predicts continuous tone: it is tried on busy rows (more than 1 per byte) whose nonzero
+  // residuals are small (below 16 on average), as in photographs and gradients. Dot screens and
+  // flat art leave few but large residuals, at edges; deflate finds their repeats whatever the
+  // filter, and there Paeth's smaller sums compress worse (a dot field grows by 3%).
+  const uint64_t n = static_cast<uint64_t>(rowBytes_);
+  if (b.cost > n && b.cost < 16 * (n - b.zeros) && filterPaeth(x, up, rowBytes_, bpp_, out_[2].data() + 1) < b.cost)
+    return out_[2];
   return out_[best];
 }
 

@@ -199,7 +199,10 @@ export async function openWithState(file: File, saved: ArtworkState): Promise<bo
   const s = studio.value
   const tab = s.tabs.find((t) => t.id === s.activeTab)
   if (!tab) return false
-  studio.value = restoreTab(s, { ...tab, state: saved, extra: null })
+  batch(() => {
+    studio.value = restoreTab(s, { ...tab, state: saved, extra: null })
+    dpiByHand.value = false // the restored settings carry their own resolution
+  })
   notify('Projeto aberto.')
   return true
 }
