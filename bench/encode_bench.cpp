@@ -1,6 +1,7 @@
 // PNG encoding of print art: our streaming writer against libpng + zlib (levels 6 and 1, libpng's
 // default adaptive filters) on the same images in the same run. Reports MP/s, bytes and the
-// ratios to zlib-6 (goal on flat art: at least 5x its speed at no more than 1.15x its size).
+// ratios to zlib-6 (goal on flat art and on dot screens: at least 5x its speed at no more than
+// 1.15x its size).
 //   encode_bench                      the comparison table
 //   encode_bench --stream W H         streams a W x H RGBA sheet to a counting sink, prints max RSS
 //   encode_bench --dump DIR           writes the raw images and our native timings (for the wasm runner)

@@ -16,6 +16,7 @@ constexpr int32_t kBlockSymbols = 1 << 15;  // symbols per block at most
 constexpr int32_t kHashBits = 14;
 constexpr int32_t kWays = 4;  // positions remembered per hash bucket, newest first
 constexpr int32_t kNoPosition = -2 * kWindow;  // older than any allowed distance
+constexpr int32_t kRebaseAfter = 1 << 30;      // bytes slid before the hash table is rebased
 
 [[nodiscard]] inline uint32_t load32(const uint8_t* p) {
   uint32_t v;
@@ -95,12 +96,15 @@ struct ZlibEncoder::State {
   int32_t end = 0;         // bytes held in buf
   int32_t matched = 0;     // bytes of buf already turned into symbols
   int32_t blockStart = 0;  // first byte of the block being gathered
+  // Hash buckets of positions, each stored as its place in buf plus `slid`, the bytes the window
+  // has slid since the table was last rebased: sliding leaves the table alone (rebased every GiB).
   std::vector<int32_t> head = std::vector<int32_t>(size_t{kWays} << kHashBits, kNoPosition);
+  int32_t slid = 0;
 
   void remember(int32_t q) {
     int32_t* bucket = head.data() + size_t{hash4(buf.data() + q)} * kWays;
     for (int32_t i = kWays - 1; i > 0; --i) bucket[i] = bucket[i - 1];
-    bucket[0] = q;
+    bucket[0] = q + slid;
   }
   std::vector<Symbol> symbols = std::vector<Symbol>(kBlockSymbols);
   int32_t symbolCount = 0;
@@ -163,27 +167,34 @@ void ZlibEncoder::State::matchInput() {
       }
     }
     int32_t length = runLength, distance = 1;
+    // Among equal lengths the nearest wins: short distances take fewer bits. Once there is a match
+    // of `length` bytes, a farther candidate can only win by matching byte `length` too and a
+    // nearer one byte `length - 1`, so that byte is compared first (periodic art such as a dot
+    // screen offers many candidates, most of them no better).
     auto consider = [&](int32_t d) {
-      if (d > 0 && d <= p && d <= kWindow && d != distance && load32(b + p - d) == load32(b + p)) {
-        const int32_t len = 4 + matchLength(b + p + 4, b + p - d + 4, left - 4);
-        // Among equal lengths the nearest wins: short distances take fewer bits.
-        if (len > length || (len == length && d < distance)) length = len, distance = d;
+      if (d <= 0 || d > p || d > kWindow || d == distance) return;
+      if (length >= 4) {
+        const int32_t decisive = d < distance ? length - 1 : length;
+        if (decisive >= left || b[p - d + decisive] != b[p + decisive]) return;
       }
+      if (load32(b + p - d) != load32(b + p)) return;
+      const int32_t len = 4 + matchLength(b + p + 4, b + p - d + 4, left - 4);
+      if (len > length || (len == length && d < distance)) length = len, distance = d;
     };
     consider(recent[0]);
     consider(recent[1]);
     {
       int32_t* bucket = head.data() + size_t{hash4(b + p)} * kWays;
-      for (int32_t i = 0; i < kWays; ++i) consider(p - bucket[i]);
+      for (int32_t i = 0; i < kWays; ++i) consider(p + slid - bucket[i]);
       for (int32_t i = kWays - 1; i > 0; --i) bucket[i] = bucket[i - 1];
-      bucket[0] = p;
+      bucket[0] = p + slid;
     }
     if (runLength > 0 && runLength < left - 4) {
       // Transparent gaps between dots: the run's own bytes match anywhere, but the four bytes
       // where it ends say which earlier gap it repeats. Probe there, then compare from p.
       const int32_t q = p + runLength - 1;
       int32_t* bucket = head.data() + size_t{hash4(b + q)} * kWays;
-      for (int32_t i = 0; i < kWays; ++i) consider(q - bucket[i]);
+      for (int32_t i = 0; i < kWays; ++i) consider(q + slid - bucket[i]);
     }
     if (length >= 4) {
       if (distance != recent[0]) recent[1] = recent[0], recent[0] = distance;
@@ -204,7 +215,11 @@ void ZlibEncoder::State::slideWindow() {
   const int32_t shift = end - kWindow;
   if (shift <= 0) return;
   std::memmove(buf.data(), buf.data() + shift, kWindow);
-  for (int32_t& h : head) h = std::max(h - shift, kNoPosition);
+  slid += shift;
+  if (slid > kRebaseAfter) {
+    for (int32_t& h : head) h = std::max(h - slid, kNoPosition);
+    slid = 0;
+  }
   end -= shift;
   matched -= shift;
   blockStart -= shift;

@@ -5,8 +5,9 @@
 // or the fixed codes, or is stored, whichever is smallest. Memory is fixed (about 1.2 MiB)
 // whatever the input size. The bytes out depend only on the bytes in, never on how they were split
 // across `write` calls nor on the build (native and wasm give the same stream).
-// Measured here on PNG rows: about 10x zlib level 6's speed at 1.08x its size on flat art with
-// transparency, 3.4x at 1.14x on a dot screen, 9x at 1.07x on a photograph (bench/encode_bench).
+// Measured here on PNG rows (with png_writer's filters): about 20x zlib level 6's speed at 1.08x
+// its size on flat art with transparency, 14x at 1.11x on a dot screen, 10x at 1.08x on a
+// photograph (bench/encode_bench).
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -8,6 +8,8 @@ namespace kp {
 namespace {
 
 enum : uint8_t { kSub = 1, kUp = 2, kPaeth = 4 };
+constexpr uint64_t kPaethBusyCost = 2;  // mean cost per byte of the better of Sub and Up
+constexpr uint64_t kPaethToneCost = 16;  // mean cost per nonzero byte
 
 // |v| with v read as a signed byte, 0..128: min(v, -v) in unsigned bytes.
 [[nodiscard]] inline uint8_t cost(uint8_t v) {
@@ -15,40 +17,68 @@ enum : uint8_t { kSub = 1, kUp = 2, kPaeth = 4 };
   return v < n ? v : n;
 }
 
-// Sums of costs and counts of zero bytes are kept per block of 256 bytes in 16 bits (at most
-// 256 × 128), so the loops stay in 16-bit vector lanes, natively and in wasm.
+// Sums of costs are kept per block of 256 bytes in 16 bits (at most 256 × 128), so the Paeth
+// loop stays in 16-bit vector lanes, natively and in wasm.
 constexpr int32_t kBlock = 256;
 
 struct Tally {
   uint64_t cost = 0, zeros = 0;
 };
 
-// Sub and Up of bytes [head, n) in one pass; the first `head` bytes have no left neighbour.
+// Vector types of the compiler (GCC and clang alike): native SSE and wasm simd128 from one source.
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+
+[[nodiscard]] inline U8x16 load16(const uint8_t* p) {
+  U8x16 v;
+  std::memcpy(&v, p, 16);
+  return v;
+}
+
+// The 16 bytes of v summed in pairs into 8 lanes of 16 bits (each at most 2 × 255).
+[[nodiscard]] inline U16x8 pairSums(U8x16 v) {
+  const U16x8 w = reinterpret_cast<U16x8>(v);
+  return (w & 0xFF) + (w >> 8);
+}
+
+void addLanes(Tally& t, const U16x8& costs, const U8x16& zeros) {
+  for (int32_t k = 0; k < 8; ++k) t.cost += costs[k];
+  for (int32_t k = 0; k < 16; ++k) t.zeros += zeros[k];
+}
+
+// Sub and Up of a row in one pass, 16 bytes a step, each tallied: costs summed in 16-bit lanes
+// (at most 256 per step), zero bytes counted in 8-bit lanes, so at most 255 steps between
+// reductions.
 void filterSubUp(const uint8_t* x, const uint8_t* up, int64_t n, int32_t bpp, uint8_t* sub, uint8_t* upOut, Tally& ts,
                  Tally& tu) {
-  const int64_t head = std::min<int64_t>(bpp, n);
-  for (int64_t i = 0; i < head; ++i) {
-    sub[i] = x[i];
+  auto scalar = [&](int64_t i, uint8_t left) {
+    sub[i] = static_cast<uint8_t>(x[i] - left);
     upOut[i] = static_cast<uint8_t>(x[i] - up[i]);
     ts.cost += cost(sub[i]), ts.zeros += sub[i] == 0;
     tu.cost += cost(upOut[i]), tu.zeros += upOut[i] == 0;
-  }
-  for (int64_t s = head; s < n; s += kBlock) {
-    const int32_t len = static_cast<int32_t>(std::min<int64_t>(kBlock, n - s));
-    const uint8_t *p = x + s, *left = x + s - bpp, *u = up + s;
-    uint8_t *so = sub + s, *uo = upOut + s;
-    uint16_t sc = 0, sz = 0, uc = 0, uz = 0;
-    for (int32_t i = 0; i < len; ++i) {
-      const uint8_t a = static_cast<uint8_t>(p[i] - left[i]), b = static_cast<uint8_t>(p[i] - u[i]);
-      so[i] = a;
-      uo[i] = b;
-      sc = static_cast<uint16_t>(sc + cost(a));
-      sz = static_cast<uint16_t>(sz + (a == 0));
-      uc = static_cast<uint16_t>(uc + cost(b));
-      uz = static_cast<uint16_t>(uz + (b == 0));
+  };
+  const int64_t head = std::min<int64_t>(bpp, n);
+  for (int64_t i = 0; i < head; ++i) scalar(i, 0);
+  int64_t i = head;
+  while (n - i >= 16) {
+    const int64_t steps = std::min<int64_t>((n - i) / 16, 255);
+    U16x8 subCost{}, upCost{};
+    U8x16 subZeros{}, upZeros{};
+    for (int64_t k = 0; k < steps; ++k, i += 16) {
+      const U8x16 cur = load16(x + i);
+      const U8x16 a = cur - load16(x + i - bpp), b = cur - load16(up + i);
+      std::memcpy(sub + i, &a, 16);
+      std::memcpy(upOut + i, &b, 16);
+      const U8x16 na = -a, nb = -b;
+      subCost += pairSums(a < na ? a : na);
+      upCost += pairSums(b < nb ? b : nb);
+      subZeros -= reinterpret_cast<U8x16>(a == 0);  // a true lane is all ones: -1
+      upZeros -= reinterpret_cast<U8x16>(b == 0);
     }
-    ts.cost += sc, ts.zeros += sz, tu.cost += uc, tu.zeros += uz;
+    addLanes(ts, subCost, subZeros);
+    addLanes(tu, upCost, upZeros);
   }
+  for (; i < n; ++i) scalar(i, x[i - bpp]);
 }
 
 // 16-bit, branch-free form so the compiler turns the loop into vector selects.
@@ -112,12 +142,13 @@ std::span<const uint8_t> RowFilter::filter(std::span<const uint8_t> row, std::sp
   filterSubUp(x, up, rowBytes_, bpp_, out_[0].data() + 1, out_[1].data() + 1, sub, upT);
   const int best = upT.cost < sub.cost ? 1 : 0;
   const Tally& b = best ? upT : sub;
-  // Paeth predicts continuous tone: it is tried on busy rows (more than 1 per byte) whose nonzero
-  // residuals are small (below 16 on average), as in photographs and gradients. Dot screens and
-  // flat art leave few but large residuals, at edges; deflate finds their repeats whatever the
-  // filter, and there Paeth's smaller sums compress worse (a dot field grows by 3%).
+  // Paeth, the dearest, predicts continuous tone: it is tried on busy rows (a mean cost above 2)
+  // whose nonzero residuals are small (below 16 on average), as in photographs and gradients. Dot
+  // screens leave few but large residuals, at the dots' edges; deflate finds their repeats whatever
+  // the filter, and there Paeth's smaller sums compress worse (a dot field grows by 3%).
   const uint64_t n = static_cast<uint64_t>(rowBytes_);
-  if (b.cost > n && b.cost < 16 * (n - b.zeros) && filterPaeth(x, up, rowBytes_, bpp_, out_[2].data() + 1) < b.cost)
+  if (b.cost > kPaethBusyCost * n && b.cost < kPaethToneCost * (n - b.zeros) &&
+      filterPaeth(x, up, rowBytes_, bpp_, out_[2].data() + 1) < b.cost)
     return out_[2];
   return out_[best];
 }

@@ -1,6 +1,8 @@
-// PNG row filters (internal to the PNG writer). Each row gets the filter among Sub, Up and Paeth
-// whose output has the smallest sum of absolute values (as signed bytes), the usual predictor of
-// deflate size; a row equal to the one above is Up at once (all zeros), the common case in flat art.
+// PNG row filters (internal to the PNG writer). Each row gets Sub or Up, whichever output has the
+// smaller sum of absolute values (as signed bytes), the usual predictor of deflate size; both come
+// from one pass. Paeth competes only on rows of continuous tone (photographs, gradients): on dot
+// screens its smaller sums compress worse. A row equal to the one above is Up at once (all zeros),
+// the common case in flat art.
 #pragma once
 #include <array>
 #include <cstdint>

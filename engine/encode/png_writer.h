@@ -5,8 +5,9 @@
 // of at least 1 MiB (the last one shorter), IEND. On `finish` the writer re-reads the header it
 // wrote and fails when width, height or DPI differ from what was asked.
 // Rows are filtered with Sub, Up or Paeth, chosen per row (png_filter.h), then go through our own
-// deflate (deflate.h). Measured here: about 300 MP/s natively on flat RGBA art, 10x libpng + zlib
-// level 6 at 1.08x its size; the wasm build within 1.7x of native (bench/encode_bench).
+// deflate (deflate.h). Measured here: about 700 MP/s natively on flat RGBA art and 500 MP/s on a
+// halftone dot field, 20x and 14x libpng + zlib level 6 at 1.08x and 1.11x its size; the wasm
+// build within 1.6x of native (bench/encode_bench).
 // On any failure (thrown `UserError`) the bytes already given to the sink are not a PNG: the caller
 // drops them (a file being written is deleted), so a failed export never leaves a file.
 #pragma once
