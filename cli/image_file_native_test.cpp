@@ -136,6 +136,66 @@ TEST(ReadImageFile, RefusesMissingTruncatedAndHugeFiles) {
   EXPECT_EQ(expectedMessage(s / "text.png"), kp::kUnreadableImageMessage);
 }
 
+// ImageRows, expanded to RGBA, against readImageFile: the opaque PNGs that are decoded row by row
+// (grey, RGB, palette, 16-bit, a file gamma of 1.0) and those decoded whole, down to a damaged file's
+// refusal.
+std::string rowsAsRgba(const std::string& path, int32_t& channels) {
+  try {
+    kp::cli::ImageRows rows(path);
+    channels = rows.channels();
+    std::string out;
+    for (int32_t y = 0; y < rows.height(); ++y) {
+      const uint8_t* p = rows.row(y);
+      for (int32_t x = 0; x < rows.width(); ++x, p += channels) {
+        const bool grey = channels <= 2, alpha = channels == 2 || channels == 4;
+        const uint8_t a = alpha ? p[channels - 1] : 255;
+        const uint8_t rgba[4] = {p[0], grey ? p[0] : p[1], grey ? p[0] : p[2], a};
+        out.append(reinterpret_cast<const char*>(rgba), 4);
+      }
+    }
+    return out;
+  } catch (const kp::UserError& e) {
+    return e.what();
+  }
+}
+
+TEST(ReadImageFile, RowsHoldTheSamePixelsInFewerChannels) {
+  if (!haveConvert()) GTEST_SKIP() << "ImageMagick (convert) não está instalado";
+  Scratch s;
+  const std::string art = s / "art.png";
+  convert("-size 61x47 plasma:fractal -seed 9 -fill black -draw 'circle 30,23 30,6' " + art);
+  struct Case {
+    std::string name, args;
+    int32_t channels;
+  };
+  const std::vector<Case> cases{
+      {"grey.png", "-colorspace Gray -depth 8 -define png:color-type=0", 1},
+      {"grey16.png", "-colorspace Gray -depth 16 -define png:color-type=0", 1},
+      {"grey-linear.png", "-colorspace Gray -depth 8 -define png:color-type=0 -set gamma 1.0", 1},
+      {"rgb.png", "-define png:color-type=2 -depth 8", 3},
+      {"rgb16.png", "-define png:color-type=2 -depth 16", 3},
+      {"palette.png", "-colors 20 -define png:color-type=3", 3},
+      {"grey-alpha.png", "-colorspace Gray -alpha set -channel A -evaluate set 60% +channel", 2},
+      {"grey-interlaced.png", "-colorspace Gray -depth 8 -define png:color-type=0 -interlace PNG", 1},
+      {"rgba.png", "-alpha set -channel A -fx 'i/w' +channel -define png:color-type=6", 4},
+      {"photo.jpg", "-quality 90", 4},
+  };
+  for (const Case& c : cases) {
+    convert(art + " " + c.args + " " + s / c.name);
+    const kp::Raster r = kp::cli::readImageFile(s / c.name);
+    int32_t channels = 0;
+    const bool same = rowsAsRgba(s / c.name, channels) == std::string(r.pixels.begin(), r.pixels.end());
+    EXPECT_TRUE(same) << c.name;
+    EXPECT_EQ(channels, c.channels) << c.name;
+  }
+  // A PNG cut short fails where its rows run out, with readImageFile's message.
+  fs::copy_file(s / "rgb.png", s / "cut.png");
+  fs::resize_file(s / "cut.png", fs::file_size(s / "rgb.png") * 2 / 3);
+  int32_t channels = 0;
+  EXPECT_EQ(rowsAsRgba(s / "cut.png", channels), expectedMessage(s / "cut.png"));
+  EXPECT_EQ(channels, 3);
+}
+
 TEST(AnalyzeCommand, PrintsTheAnalysisOfAFile) {
   if (!haveConvert()) GTEST_SKIP() << "ImageMagick (convert) não está instalado";
   Scratch s;

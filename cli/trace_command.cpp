@@ -4,8 +4,10 @@
 // single-colour result. Coverage comes from the alpha channel when at least 2% of the pixels are
 // transparent, else from the luminance against a threshold (dark ink on a light background).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -72,25 +74,83 @@ TraceArgs parseArgs(const std::vector<std::string>& args) {
   return a;
 }
 
-std::vector<float> coverage(const Raster& image, double threshold) {
-  const int64_t count = int64_t{image.width} * image.height;
-  int64_t transparent = 0;
-  for (int64_t i = 0; i < count; ++i) transparent += image.pixels[static_cast<size_t>(4 * i + 3)] < 16;
-  const bool fromAlpha = transparent * 50 >= count;
-  std::vector<float> map(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) {
-    const uint8_t* p = &image.pixels[static_cast<size_t>(4 * i)];
-    const double alpha = p[3] / 255.0;
-    if (fromAlpha) {
-      map[static_cast<size_t>(i)] = static_cast<float>(alpha);
-    } else {
-      // Transparent-free image: luminance at the threshold maps to the 0.5 level of the tracer.
-      const double lum = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
-      map[static_cast<size_t>(i)] = static_cast<float>(std::clamp(0.5 + (threshold - lum) / 255.0, 0.0, 1.0) * alpha);
+// The image's coverage, handed to the tracer a row at a time as the rows are decoded. It comes from
+// the alpha channel when at least 2% of the pixels are transparent (alpha below 16), else from the
+// luminance: the threshold maps to the tracer's 0.5 level, times the alpha.
+class ImageCoverage final : public CoverageRows {
+ public:
+  ImageCoverage(ImageRows& image, double threshold) : image_(image), threshold_(threshold) {
+    const int64_t count = int64_t{image.width()} * image.height();
+    fromAlpha_ = image.countAlphaBelow(16) * 50 >= count;
+    for (int32_t v = 0; v < 256; ++v) {
+      alphaValue_[static_cast<size_t>(v)] = static_cast<float>(v / 255.0);
+      greyValue_[static_cast<size_t>(v)] = luminanceCoverage(v, v, v, 255);
     }
+    for (auto& row : rows_) row.resize(static_cast<size_t>(image.width()));
   }
-  return map;
-}
+  [[nodiscard]] int32_t width() const override { return image_.width(); }
+  [[nodiscard]] int32_t height() const override { return image_.height(); }
+
+  [[nodiscard]] std::span<const float> row(int32_t y) override {
+    std::vector<float>& out = rows_[static_cast<size_t>(y & 1)];
+    const int32_t n = image_.channels(), w = image_.width();
+    const uint8_t* p = image_.row(y);
+    const bool alpha = n == 2 || n == 4;
+    if (fromAlpha_) {
+      for (int32_t x = 0; x < w; ++x) out[static_cast<size_t>(x)] = alpha ? alphaValue_[p[x * n + n - 1]] : 1.0f;
+    } else if (n == 1) {
+      // Eight equal greys (paper, ink) are filled at once.
+      int32_t x = 0;
+      for (; x + 8 <= w; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, p + x, 8);
+        if (eight == p[x] * 0x0101010101010101ull) {
+          std::fill_n(out.begin() + x, 8, greyValue_[p[x]]);
+        } else {
+          for (int32_t k = x; k < x + 8; ++k) out[static_cast<size_t>(k)] = greyValue_[p[k]];
+        }
+      }
+      for (; x < w; ++x) out[static_cast<size_t>(x)] = greyValue_[p[x]];
+    } else if (n == 2) {
+      if (greyAlphaValue_.empty()) {
+        greyAlphaValue_.resize(size_t{1} << 16);
+        for (int32_t a = 0; a < 256; ++a)
+          for (int32_t v = 0; v < 256; ++v)
+            greyAlphaValue_[static_cast<size_t>(a << 8 | v)] = luminanceCoverage(v, v, v, a);
+      }
+      for (int32_t x = 0; x < w; ++x)
+        out[static_cast<size_t>(x)] = greyAlphaValue_[static_cast<size_t>(p[2 * x + 1] << 8 | p[2 * x])];
+    } else {
+      // RGB(A). Runs of equal pixels are the rule in artwork: the last pixel's value is reused.
+      uint64_t last = uint64_t{1} << 32;  // no pixel's key
+      float value = 0;
+      for (int32_t x = 0; x < w; ++x, p += n) {
+        const uint8_t r = p[0], g = p[1], b = p[2], a = alpha ? p[3] : 255;
+        const uint64_t key = uint64_t{r} | uint64_t{g} << 8 | uint64_t{b} << 16 | uint64_t{a} << 24;
+        if (key != last) {
+          last = key;
+          value = a == 255 && r == g && g == b ? greyValue_[r] : luminanceCoverage(r, g, b, a);
+        }
+        out[static_cast<size_t>(x)] = value;
+      }
+    }
+    return out;
+  }
+
+ private:
+  [[nodiscard]] float luminanceCoverage(int32_t r, int32_t g, int32_t b, int32_t a) const {
+    const double alpha = a / 255.0;
+    const double lum = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    return static_cast<float>(std::clamp(0.5 + (threshold_ - lum) / 255.0, 0.0, 1.0) * alpha);
+  }
+
+  ImageRows& image_;
+  double threshold_;
+  bool fromAlpha_ = false;
+  std::array<float, 256> alphaValue_{}, greyValue_{};
+  std::vector<float> greyAlphaValue_;  // by alpha << 8 | grey, made for the first grey-alpha row
+  std::array<std::vector<float>, 2> rows_;
+};
 
 TraceParams strokeParams(int level) {
   constexpr double kDegree = 3.14159265358979323846 / 180;
@@ -105,9 +165,9 @@ TraceParams strokeParams(int level) {
 
 int run(const std::vector<std::string>& args) {
   const TraceArgs a = parseArgs(args);
-  const Raster image = readImageFile(a.input);
-  const std::vector<float> map = coverage(image, a.threshold);
-  const std::string traced = traceToSvg({map, image.width, image.height}, a.color, strokeParams(a.stroke));
+  ImageRows image(a.input);
+  ImageCoverage map(image, a.threshold);
+  const std::string traced = traceToSvg(map, a.color, strokeParams(a.stroke));
   const int32_t rgb[3] = {std::stoi(a.color.substr(1, 2), nullptr, 16), std::stoi(a.color.substr(3, 2), nullptr, 16),
                           std::stoi(a.color.substr(5, 2), nullptr, 16)};
   const NormalisedSvg out = normaliseTracerSvg(traced, {a.widthMm, a.heightMm, {{rgb[0], rgb[1], rgb[2]}}, Tracer::contour});
@@ -122,7 +182,7 @@ int run(const std::vector<std::string>& args) {
   if (!file.flush()) throw UserError("Não foi possível gravar " + a.output + ".");
   std::printf("%s: %lld caminhos, %lld comandos, %lld bytes (%d x %d px)\n", a.output.c_str(),
               static_cast<long long>(out.stats.paths), static_cast<long long>(out.stats.commands),
-              static_cast<long long>(out.stats.bytes), image.width, image.height);
+              static_cast<long long>(out.stats.bytes), image.width(), image.height());
   return 0;
 }
 

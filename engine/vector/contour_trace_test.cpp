@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 
+#include "engine/core/error.h"
 #include "engine/vector/svg_number.h"
 
 namespace kp {
@@ -173,6 +175,48 @@ TEST(ContourTrace, SmallSpecksAreDroppedByArea) {
   EXPECT_EQ(traceContours(m.view(), 0).size(), 1u);
   EXPECT_NEAR(std::fabs(traceContours(m.view(), 0)[0].area), 0.5, 1e-12);
   EXPECT_TRUE(traceContours(m.view(), 4).empty());
+}
+
+// Hands a map over row by row into two buffers reused in turn, as a decoder would, and notes the
+// order the rows are asked for.
+class TwoRowSource final : public CoverageRows {
+ public:
+  explicit TwoRowSource(const Map& m) : m_(m), buffers_{std::vector<float>(m.width), std::vector<float>(m.width)} {}
+  [[nodiscard]] int32_t width() const override { return m_.width; }
+  [[nodiscard]] int32_t height() const override { return m_.height; }
+  [[nodiscard]] std::span<const float> row(int32_t y) override {
+    asked.push_back(y);
+    std::vector<float>& out = buffers_[y % 2];
+    std::copy_n(m_.values.begin() + int64_t{y} * m_.width, m_.width, out.begin());
+    return out;
+  }
+  std::vector<int32_t> asked;
+
+ private:
+  const Map& m_;
+  std::vector<float> buffers_[2];
+};
+
+TEST(ContourTrace, RowByRowCoverageTracesAsTheWholeMap) {
+  uint32_t seed = 777;
+  Map speckle{41, 37, std::vector<float>(41 * 37)};
+  for (float& v : speckle.values) v = static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 29) / 7.0f;
+  const Map maps[] = {paint(120, 90, disc(60, 45, 38)), speckle, Map{1, 1, {1.0f}}};
+  for (const Map& m : maps) {
+    TwoRowSource rows(m);
+    EXPECT_EQ(traceToSvg(rows, "#102030", {}), traceToSvg(m.view(), "#102030", {})) << m.width << "x" << m.height;
+    std::vector<int32_t> order(static_cast<size_t>(m.height));
+    std::iota(order.begin(), order.end(), 0);
+    EXPECT_EQ(rows.asked, order);
+  }
+  class Short final : public CoverageRows {
+    [[nodiscard]] int32_t width() const override { return 4; }
+    [[nodiscard]] int32_t height() const override { return 2; }
+    [[nodiscard]] std::span<const float> row(int32_t) override { return std::span<const float>(values_, 3); }
+    float values_[3]{};
+  } shortRows;
+  EXPECT_THROW((void)traceContours(shortRows, 0), UserError);
+  EXPECT_THROW((void)traceContours(CoverageMap{std::span<const float>(), 3, 3}, 0), UserError);
 }
 
 // The same bytes on every build: native and wasm run this same case.
