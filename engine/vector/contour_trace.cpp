@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
-#include <type_traits>
 
 #include "engine/core/checked.h"
 #include "engine/core/error.h"
@@ -180,7 +179,6 @@ double signedArea(const std::vector<Vec2>& p) {
 struct Hit {
   int32_t polygon = -1;
   bool walkerInRegion = false;
-  bool operator==(const Hit&) const = default;
 };
 
 // The enclosing polygon of each polygon, or -1. Walking left from a polygon's first point, the
@@ -189,16 +187,14 @@ struct Hit {
 // "above counts, on the line does not" makes the ray pass just below the point, so only the point's
 // own cell row can cross it.
 //
-// `ref(k)` is the number of the k-th segment in cell order and `previous` the segment before each in
-// its contour (whose leaving crossing is where the segment enters its cell). The order of a saddle
-// cell's two segments matters only for exact ties (two crossings at the same x, two candidates of
-// the same area); when one is met, `tie` is set so the caller can settle it in the reference order.
-template <typename Ref>
+// Segments are in cell order (the scan's order, the same on every build: exact ties between two
+// crossings or two candidates of one area are settled by it) and `previous` is the segment before
+// each in its contour (whose leaving crossing is where the segment enters its cell).
 std::vector<int32_t> nestPolygons(const std::vector<std::vector<Vec2>>& polygons, const std::vector<double>& areas,
                                   const std::vector<Segment>& segs, const std::vector<int32_t>& previous,
-                                  int64_t cellsX, int32_t width, Ref ref, bool& tie) {
+                                  int64_t cellsX, int32_t width) {
   const auto segmentCount = static_cast<int64_t>(segs.size());
-  auto at = [&](int64_t k) -> const Segment& { return segs[static_cast<size_t>(ref(k))]; };
+  auto at = [&](int64_t k) -> const Segment& { return segs[static_cast<size_t>(k)]; };
   auto cellIndex = [cellsX](int64_t cx, int64_t cy) { return (cy + 1) * cellsX + (cx + 1); };
   // Calls visit(segment, its entering crossing, crossing) for the crossings left of the point,
   // nearest cells first, until it returns false.
@@ -214,7 +210,7 @@ std::vector<int32_t> nestPolygons(const std::vector<std::vector<Vec2>>& polygons
       else lo = mid + 1;
     }
     for (int64_t j = lo; j > 0;) {
-      const int32_t k = ref(--j);
+      const auto k = static_cast<int32_t>(--j);
       const Segment& s = segs[static_cast<size_t>(k)];
       if (s.cell < rowStart) return;
       const Vec2 a = segs[static_cast<size_t>(previous[static_cast<size_t>(k)])].b, b = s.b;
@@ -231,7 +227,6 @@ std::vector<int32_t> nestPolygons(const std::vector<std::vector<Vec2>>& polygons
       if (bestCell >= 0 && s.cell < bestCell) return false;  // cells further left lie no nearer
       const Hit here{s.polygon, s.b.y > a.y};
       if (xc > bestX) bestX = xc, bestCell = s.cell, hit = here;
-      else if (xc == bestX && s.cell == bestCell && !(here == hit)) tie = true;
       return true;
     });
     return hit;
@@ -253,8 +248,6 @@ std::vector<int32_t> nestPolygons(const std::vector<std::vector<Vec2>>& polygons
     int32_t best = -1;
     for (const auto& [q, n] : crossings)
       if (n % 2 == 1 && (best < 0 || size(q) < size(best))) best = q;
-    for (const auto& [q, n] : crossings)
-      if (n % 2 == 1 && q != best && !(size(q) > size(best))) tie = true;
     return best;
   };
   const auto count = static_cast<int32_t>(polygons.size());
@@ -319,32 +312,7 @@ std::vector<TracedPolygon> traceContours(CoverageRows& rows, double minArea) {
   std::vector<double> areas(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) areas[static_cast<size_t>(i)] = signedArea(polygons[static_cast<size_t>(i)]);
   const int64_t cellsX = int64_t{width} + 1;
-  bool tie = false;
-  auto cellOrder = [](int64_t k) { return static_cast<int32_t>(k); };
-  std::vector<int32_t> rawParent = nestPolygons(polygons, areas, segs, previous, cellsX, width, cellOrder, tie);
-  if (tie) {
-    // The reference order of equal cells is the one std::sort gives the segments listed contour by
-    // contour in walking order, as the nesting has always seen them. The permutation depends only
-    // on the comparisons (and, in libc++, on the element being trivially copyable, as the
-    // segment's record was), so sorting the cells with the segments' numbers reproduces it.
-    struct CellOf {
-      int64_t cell;
-      int32_t segment;
-    };
-    static_assert(std::is_trivially_copy_constructible_v<CellOf> && std::is_trivially_copy_assignable_v<CellOf>);
-    std::vector<CellOf> order;
-    order.reserve(segs.size());
-    for (const int32_t s : starts) {
-      int32_t k = s;
-      do {
-        order.push_back({segs[static_cast<size_t>(k)].cell, k});
-        k = segs[static_cast<size_t>(k)].next;
-      } while (k != s);
-    }
-    std::sort(order.begin(), order.end(), [](const CellOf& a, const CellOf& b) { return a.cell < b.cell; });
-    rawParent = nestPolygons(polygons, areas, segs, previous, cellsX, width,
-                             [&](int64_t k) { return order[static_cast<size_t>(k)].segment; }, tie);
-  }
+  const std::vector<int32_t> rawParent = nestPolygons(polygons, areas, segs, previous, cellsX, width);
   std::vector<int32_t> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
   std::erase_if(order, [&](int32_t i) {

@@ -232,6 +232,17 @@ TEST(ContourTrace, OutputIsIdenticalOnEveryBuild) {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : svg) h = (h ^ c) * 1099511628211ull;
   EXPECT_EQ(h, 10947609321379808073ull) << svg;
+
+  // Pixels exactly at the threshold make saddle cells whose crossings tie: settled the same way.
+  uint32_t seed = 11;  // a map on which two standard libraries once nested differently
+  Map ties{64, 48, std::vector<float>(64 * 48)};
+  for (float& v : ties.values) v = static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 30) / 2.0f;  // 0, 0.5, 1 (1.5 clamps)
+  std::string all;
+  for (const TracedPolygon& p : traceContours(ties.view(), 0)) all += std::to_string(p.parent) + ',';
+  all += traceToSvg(ties.view(), "#000000", {});
+  h = 1469598103934665603ull;
+  for (unsigned char c : all) h = (h ^ c) * 1099511628211ull;
+  EXPECT_EQ(h, 12231831917913184422ull) << all.size();
 }
 
 }  // namespace
