@@ -38,14 +38,18 @@ export async function checkImageHeader(m: EngineModule, file: Blob): Promise<Ima
   }
 }
 
+/** The working size: the longer side at most `side`, never enlarged (the engine's rounding). */
+export function workingSize(width: number, height: number, side: number): { w: number; h: number } {
+  const s = Math.min(1, side / Math.max(width, height))
+  return { w: Math.max(1, Math.round(width * s)), h: Math.max(1, Math.round(height * s)) }
+}
+
 /** The size after the whole halvings of the reduction (before its final scaled draw). */
 export function halvedSize(width: number, height: number, side: number): { w: number; h: number } {
-  const s = Math.min(1, side / Math.max(width, height))
-  const tw = Math.max(1, Math.round(width * s))
-  const th = Math.max(1, Math.round(height * s))
+  const t = workingSize(width, height, side)
   let w = width
   let h = height
-  while (Math.floor(w / 2) >= tw && Math.floor(h / 2) >= th) {
+  while (Math.floor(w / 2) >= t.w && Math.floor(h / 2) >= t.h) {
     w = Math.floor(w / 2)
     h = Math.floor(h / 2)
   }
@@ -58,10 +62,12 @@ export async function decodeFile(m: EngineModule, file: Blob, side: number): Pro
   if (!fileIsWhole(header.format, bytes)) throw new Error(OPEN_FAILED)
   const swapped = (header.orientation ?? 1) >= 5 // EXIF 5..8 swap width and height on display
   const native = swapped ? { w: header.height, h: header.width } : { w: header.width, h: header.height }
-  // The whole halvings are left to the browser's decoder at high quality (a JPEG decodes straight to
-  // a smaller scale), so a large photo never exists at full size in the page or in module memory;
-  // the engine makes the final scaled draw and the pyramid from there.
-  const pre = halvedSize(native.w, native.h, side)
+  // The browser's decoder scales down at high quality, so a large photo never exists at full size in
+  // the page or in module memory. A JPEG (no transparency) is scaled straight to the working size;
+  // for the other formats the decoder makes only the whole halvings and the engine the final scaled
+  // draw, whose premultiplied area averaging keeps the colours of faint edge pixels (the decoder's
+  // filter leaves pixels of alpha 1–5 with arbitrary colours there).
+  const pre = header.format === 'jpeg' ? workingSize(native.w, native.h, side) : halvedSize(native.w, native.h, side)
   let bitmap: ImageBitmap
   try {
     bitmap = await createImageBitmap(
