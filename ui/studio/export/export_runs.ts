@@ -1,6 +1,6 @@
-// The studio's exports from a specification: the print PNG at its physical size with its DPI
+// The studio's exports of what an ExportSpec describes: the print PNG at its physical size with its DPI
 // recorded, and the halftone's SVG. Each builds its plan in the halftone worker from the
-// specification (never from what the screen shows) and hands the file to the export writer.
+// ExportSpec (never from what the screen shows) and hands the file to the export writer.
 import { exportSize, planSummary, planSvg, printPng } from '../../halftone/plan_client'
 import { TOO_MANY_DOTS } from '../../halftone/plan_engine'
 import type { Studio } from '../document/studio'
@@ -36,7 +36,7 @@ async function planInput(s: Studio, spec: ExportSpec) {
   return { w, h, sources, input: inputOf(spec, sources, h) }
 }
 
-/** The number of dots the specification's plan has (the panel's "Halftone" detail). */
+/** The number of dots the export's plan has (the panel's "Halftone" detail). */
 export async function specDotCount(s: Studio, spec: ExportSpec): Promise<number> {
   if (!s.image) return 0
   const sources = await printSources(s, spec, 0) // the preview's analysis: the count is what the panel shows

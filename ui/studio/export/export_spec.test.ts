@@ -9,7 +9,7 @@ import { confirmedSpec, draftSpec, specHeightCm } from './export_spec'
 const loaded = loadedStudio
 const half = { x: 0.25, y: 0.25, w: 0.5, h: 0.25 }
 
-describe('export specifications', () => {
+describe('what an export renders', () => {
   it('without an applied halftone the file is the artwork itself, at the live dpi and shirt colour', () => {
     const s: Studio = { ...loaded(), cfg: { ...D, processing: 'mono', lpi: 50, dpi: 600, shirtColor: '#ffffff' } }
     const spec = confirmedSpec(s)

@@ -26,7 +26,7 @@ export function confirmedSpec(s: Studio): ExportSpec {
   return { cfg, frame: normalizeFrame(c.frame), recipe, htApplied }
 }
 
-/** The confirmed specification with the open tool's edits. */
+/** The confirmed ExportSpec with the open tool's edits. */
 export function draftSpec(s: Studio): ExportSpec {
   const base = confirmedSpec(s)
   switch (s.stage) {
@@ -39,5 +39,5 @@ export function draftSpec(s: Studio): ExportSpec {
   }
 }
 
-/** Printed height of a specification: the width times the aspect of its region. */
+/** Printed height of an ExportSpec: the width times the aspect of its region. */
 export const specHeightCm = (spec: ExportSpec, image: WorkImage): number => printedHeightCm(spec.cfg.widthCm, image, spec.frame)

@@ -1,4 +1,4 @@
-// The pixels an export plans from: the current image of the specification's region (long side at
+// The pixels an export plans from: the current image of the export's region (long side at
 // most 2048 px) and, for the per-pixel halftone modes, a high-resolution re-read of the original
 // file made for the export, with the note the finished export reports.
 import { readRegion } from '../../engine/image_client'
