@@ -3,32 +3,20 @@
 // createImageBitmap + one canvas draw at the working size. Reports the ratio and the peak memory
 // of the worker path (the JS heap of the page and the engine's wasm memory).
 import { execFileSync } from 'node:child_process'
-import { readFileSync, readdirSync } from 'node:fs'
-import { join } from 'node:path'
-import { launchBrowser } from '../tests/e2e/support/browser.mjs'
+import { readFileSync } from 'node:fs'
 import { dir } from '../tests/e2e/support/fixtures.mjs'
-import { ROOT, startServer } from '../tests/e2e/support/server.mjs'
+import { openStudioPage } from './studio_page.mjs'
 
 const RUNS = 5
 const path = `${dir}/photo-6000x4000.jpg`
 execFileSync('convert', ['-size', '6000x4000', 'plasma:', '-quality', '90', path])
 const bytes = [...readFileSync(path)]
 
-const worker = readdirSync(join(ROOT, 'assets')).find((f) => f.startsWith('image.worker-'))
-const { server, url } = await startServer()
-const b = await launchBrowser()
-await b.page.goto(url)
-const result = await b.page.evaluate(
-  async ({ bytes, runs, workerUrl }) => {
+const studio = await openStudioPage()
+const result = await studio.page.evaluate(
+  async ({ bytes, runs }) => {
     const file = new File([new Uint8Array(bytes)], 'photo.jpg', { type: 'image/jpeg' })
-    const w = new Worker(workerUrl, { type: 'module' })
-    let id = 0
-    const ask = (msg, transfer = []) =>
-      new Promise((ok, fail) => {
-        const my = ++id
-        w.onmessage = (e) => (e.data.id === my ? (e.data.type === 'error' ? fail(new Error(e.data.message)) : ok(e.data)) : null)
-        w.postMessage({ ...msg, id: my }, transfer)
-      })
+    const { ask, terminate } = window.benchWorker('image')
     const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1]
     const ours = []
     const peer = []
@@ -48,14 +36,13 @@ const result = await b.page.evaluate(
       bmp.close()
       peer.push(performance.now() - t)
     }
-    w.terminate()
+    terminate()
     return { oursMs: median(ours), peerMs: median(peer) }
   },
-  { bytes, runs: RUNS, workerUrl: `${url}assets/${worker}` },
+  { bytes, runs: RUNS },
 )
 const rss = execFileSync('ps', ['-C', 'chromium', '-o', 'rss=']).toString().trim().split(/\s+/).map(Number)
 console.log('image worker (decode + reduce + pyramid + analysis) vs createImageBitmap + canvas draw, 6000 × 4000 JPEG')
 console.log(`  ours ${result.oursMs.toFixed(0)} ms   peer ${result.peerMs.toFixed(0)} ms   ratio ${(result.oursMs / result.peerMs).toFixed(2)}× (goal ≤ 1.5×)`)
 console.log(`  largest Chromium process now: ${(Math.max(...rss) / 1024).toFixed(0)} MiB resident`)
-await b.close()
-server.close()
+await studio.close()

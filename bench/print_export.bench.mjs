@@ -3,18 +3,12 @@
 // own path for the same file, one high-quality canvas draw at print size + convertToBlob('image/png').
 // Art: a 4096 × 2731 analysis raster (as the export re-reads a large file) printed 25 cm wide at
 // 300 and 600 DPI (the latter lowered to the 16-megapixel budget).
-import { readdirSync } from 'node:fs'
-import { join } from 'node:path'
-import { launchBrowser } from '../tests/e2e/support/browser.mjs'
-import { ROOT, startServer } from '../tests/e2e/support/server.mjs'
+import { openStudioPage } from './studio_page.mjs'
 
 const RUNS = 3
-const worker = readdirSync(join(ROOT, 'assets')).find((f) => f.startsWith('halftone.worker-'))
-const { server, url } = await startServer()
-const b = await launchBrowser()
-await b.page.goto(url)
-const rows = await b.page.evaluate(
-  async ({ runs, workerUrl }) => {
+const studio = await openStudioPage()
+const rows = await studio.page.evaluate(
+  async ({ runs }) => {
     // A smooth colour field with a transparent margin and hard-edged shapes, like a customer's logo.
     const [W, H] = [4096, 2731]
     const art = new OffscreenCanvas(W, H)
@@ -31,14 +25,7 @@ const rows = await b.page.evaluate(
     const rgba = g.getImageData(0, 0, W, H).data
     const bitmap = await createImageBitmap(art)
 
-    const w = new Worker(workerUrl, { type: 'module' })
-    let id = 0
-    const ask = (msg, transfer = []) =>
-      new Promise((ok, fail) => {
-        const my = ++id
-        w.onmessage = (e) => (e.data.id === my ? (e.data.type === 'error' ? fail(new Error(e.data.message)) : ok(e.data)) : null)
-        w.postMessage({ ...msg, id: my }, transfer)
-      })
+    const { ask, terminate } = window.benchWorker('halftone')
     const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1]
     const heightCm = (25 * H) / W
     const settings = JSON.stringify({ widthCm: 25, processing: 'original' })
@@ -67,10 +54,10 @@ const rows = await b.page.evaluate(
       }
       out.push({ dpi, size, oursMs: median(ours), peerMs: median(peer), bytes })
     }
-    w.terminate()
+    terminate()
     return out
   },
-  { runs: RUNS, workerUrl: `${url}assets/${worker}` },
+  { runs: RUNS },
 )
 console.log('print PNG without halftone (worker: plan + band painting + our encoder + DPI) vs canvas draw + convertToBlob, 25 cm wide')
 for (const r of rows) {
@@ -79,5 +66,4 @@ for (const r of rows) {
       `   peer ${r.peerMs.toFixed(0)} ms, ${(r.bytes[1] / 1e6).toFixed(1)} MB   ratio ${(r.oursMs / r.peerMs).toFixed(2)}×`,
   )
 }
-await b.close()
-server.close()
+await studio.close()

@@ -1,7 +1,7 @@
 // The one owner of the studio's state on the interface thread. Components read the exported
 // computeds and call the named actions; only this module assigns the signals.
 import { batch, computed, signal } from '@preact/signals'
-import type { HalftoneSettings, PrintDpi } from '../halftone/settings'
+import type { HalftoneSettings } from '../halftone/settings'
 import type { ArtworkState, StageId } from './document/artwork'
 import { setLiveSettings as setLiveSettingsIn, type StageOutcome } from './document/stage_edits'
 import {
@@ -25,13 +25,11 @@ const studio = signal<Studio>(emptyStudio())
 const errorLine = signal('')
 const notice = signal('')
 const loading = signal(false)
-const dpiByHand = signal(false) // the user picked the PNG resolution: quality levels keep it
 
 export const state = computed(() => studio.value)
 export const error = computed(() => errorLine.value)
 export const currentNotice = computed(() => notice.value)
 export const isLoading = computed(() => loading.value)
-export const dpiChosenByHand = computed(() => dpiByHand.value)
 
 // Whether the open tool has unapplied edits. The tool registry sits above this module (tools import
 // components that import the store), so the workspace hands the question in once at start-up.
@@ -79,14 +77,6 @@ export function updateStudio(op: (s: Studio) => Studio): void {
 /** The live halftone settings (print size, dpi and shirt colour included), as a control sets them. */
 export function setLiveSettings(cfg: HalftoneSettings): void {
   studio.value = setLiveSettingsIn(studio.value, cfg)
-}
-
-/** "Resolução do PNG": the print DPI, chosen by the user. */
-export function chooseDpi(dpi: PrintDpi): void {
-  batch(() => {
-    setLiveSettings({ ...studio.value.cfg, dpi })
-    dpiByHand.value = true
-  })
 }
 
 /** Snapshot of the active tab with the open tool's pending state. */
@@ -199,10 +189,7 @@ export async function openWithState(file: File, saved: ArtworkState): Promise<bo
   const s = studio.value
   const tab = s.tabs.find((t) => t.id === s.activeTab)
   if (!tab) return false
-  batch(() => {
-    studio.value = restoreTab(s, { ...tab, state: saved, extra: null })
-    dpiByHand.value = false // the restored settings carry their own resolution
-  })
+  studio.value = restoreTab(s, { ...tab, state: saved, extra: null })
   notify('Projeto aberto.')
   return true
 }

@@ -3,7 +3,7 @@ import type { PrintDpi } from '../../halftone/settings'
 import type { ExportSize } from '../../workers/halftone_protocol'
 import { exportSize } from '../../halftone/plan_client'
 import { croppedNativeSize } from '../document/crop_frame'
-import { chooseDpi, state } from '../store'
+import { setLiveSettings, state } from '../store'
 import { registerExportHandler } from '../workspace/shell'
 import { confirmedSpec, specHeightCm, type ExportSpec } from './export_spec'
 import { specDotCount } from './export_runs'
@@ -195,7 +195,7 @@ function PngDetails() {
         <legend>Resolução do PNG</legend>
         {DPI_CHOICES.map((d) => (
           <label>
-            <input type="radio" name="export-dpi" checked={s.cfg.dpi === d} onChange={() => chooseDpi(d)} />
+            <input type="radio" name="export-dpi" checked={s.cfg.dpi === d} onChange={() => setLiveSettings({ ...s.cfg, dpi: d })} />
             {d} DPI
           </label>
         ))}
