@@ -2,6 +2,7 @@
 // analysis as JSON on one line, exactly as the studio computes it.
 #include <cstdio>
 
+#include "cli/args.h"
 #include "cli/command.h"
 #include "cli/image_file.h"
 #include "engine/core/error.h"
@@ -12,8 +13,9 @@ namespace kp::cli {
 namespace {
 
 int runAnalyze(const std::vector<std::string>& args) {
-  if (args.size() != 1) throw UserError("Informe um arquivo de imagem: kolmipro analyze ENTRADA");
-  const Raster working = reduceToWorkingSize(readImageFile(args[0]).view());
+  const Args given("analyze", args, {});
+  if (given.words().empty()) throw UserError("Informe um arquivo de imagem: kolmipro analyze ENTRADA");
+  const Raster working = reduceToWorkingSize(readImageFile(given.word(0)).view());
   std::printf("%s\n", analysisToJson(analyzeImage(working.view())).c_str());
   return 0;
 }

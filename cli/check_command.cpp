@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "cli/args.h"
 #include "cli/command.h"
 #include "cli/image_file.h"
 #include "engine/check/check_types.h"
@@ -25,19 +25,9 @@ constexpr const char* kUsage =
     "sólido ou falta de transparência, halos, pontos soltos, resíduos quase invisíveis e detalhes\n"
     "finos demais, e diz qual ferramenta corrige cada achado. Análise local; são estimativas.\n\n"
     "  --largura-cm N  largura de impressão em cm (0,1 a 1000)\n"
-    "  --detalhe-mm N  menor detalhe do processo em mm (padrão 0,3)\n"
-    "  --dpi N         analisa com N DPI no tamanho de impressão (no máximo os pixels do arquivo);\n"
+    "  --detalhe-mm N  menor detalhe do processo em mm, 0,01 a 10 (padrão 0,3)\n"
+    "  --dpi N         1 a 10000: analisa com N DPI no tamanho de impressão (no máximo os pixels do arquivo);\n"
     "                  sem ela, a imagem é reduzida como no estúdio (2048 px no lado maior)\n";
-
-// Accepts a decimal comma or point, like the studio's form.
-double parseNumber(std::string text, const char* option) {
-  std::replace(text.begin(), text.end(), ',', '.');
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(v))
-    throw UserError(std::string("Valor inválido para ") + option + ": " + text);
-  return v;
-}
 
 struct CheckArgs {
   std::string input;
@@ -45,28 +35,14 @@ struct CheckArgs {
 };
 
 CheckArgs parseArgs(const std::vector<std::string>& args) {
+  const Args given("check", args, {{{"--largura-cm"}}, {{"--detalhe-mm"}}, {{"--dpi"}}});
   CheckArgs a;
-  bool hasWidth = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool option = arg == "--largura-cm" || arg == "--detalhe-mm" || arg == "--dpi";
-    if (option && i + 1 >= args.size()) throw UserError("Falta o valor de " + arg + ".");
-    if (arg == "--largura-cm") {
-      a.widthCm = parseNumber(args[++i], "--largura-cm");
-      hasWidth = true;
-    } else if (arg == "--detalhe-mm") {
-      a.minDetailMm = parseNumber(args[++i], "--detalhe-mm");
-    } else if (arg == "--dpi") {
-      a.dpi = parseNumber(args[++i], "--dpi");
-      if (a.dpi < 1 || a.dpi > 10000) throw UserError("Informe um --dpi entre 1 e 10000.");
-    } else if (arg.starts_with("--") || !a.input.empty()) {
-      throw UserError("Argumento inesperado: " + arg + " (veja kolmipro check --help)");
-    } else {
-      a.input = arg;
-    }
-  }
-  if (a.input.empty() || !hasWidth)
+  a.input = given.word(0);
+  if (a.input.empty() || !given.has("--largura-cm"))
     throw UserError("Informe a imagem e a largura: kolmipro check ENTRADA --largura-cm N");
+  a.widthCm = given.number("--largura-cm", 0.1, 1000, 0);
+  a.minDetailMm = given.number("--detalhe-mm", 0.01, 10, a.minDetailMm);
+  a.dpi = given.number("--dpi", 1, 10000, 0);
   return a;
 }
 

@@ -2,17 +2,18 @@
 // is reduced to the studio's working image (2048 px on the longer side), the settings are the
 // studio's record (defaults, then --ajustes, then --preset, then each option), and the print PNG
 // (streamed, with its DPI recorded) or the SVG is written by the same engine code as the studio's
-// export. A failed export deletes the partial file.
+// export. The output is replaced only when the whole file was written.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "cli/args.h"
 #include "cli/command.h"
 #include "cli/image_file.h"
+#include "cli/output_file.h"
+#include "engine/check/number_text.h"
 #include "engine/core/error.h"
 #include "engine/halftone/export.h"
 #include "engine/halftone/plan.h"
@@ -23,6 +24,10 @@
 namespace kp::cli {
 namespace {
 
+// The smallest print width taken: 1 mm (12 px at 300 DPI); below it an export is a dot or two.
+constexpr double kMinWidthCm = 0.1;
+constexpr int64_t kMaxSettingsBytes = int64_t{1} << 20;
+
 constexpr const char* kUsage =
     "Uso: kolmipro halftone ENTRADA [opções] -o SAIDA.png|SAIDA.svg\n\n"
     "Transforma a imagem (PNG, JPEG, WebP ou GIF) numa retícula de pontos para impressão, como o\n"
@@ -32,7 +37,7 @@ constexpr const char* kUsage =
     "  --preset NOME         dtf-seletivo, preta, branca, colorida, degrade, sombras, mono, completo\n"
     "  --ajustes ARQUIVO     ajustes do halftone em JSON (os campos do estúdio)\n"
     "  --modo M              mono, color ou black\n"
-    "  --largura-cm N        largura da arte em cm (padrão 25; a altura segue a proporção)\n"
+    "  --largura-cm N        largura da arte em cm, 0,1 a 1000 (padrão 25; a altura segue a proporção)\n"
     "  --dpi N               150, 300 ou 600 (padrão 300)\n"
     "  --lpi N               linhatura, 10 a 80 (padrão 35)\n"
     "  --angulo N            ângulo da grade em graus, 0 a 90 (padrão 45)\n"
@@ -48,14 +53,6 @@ constexpr const char* kUsage =
     "  --tolerancia-preto N  modo black, 0 a 100\n"
     "  --remover-fundo       remove um fundo uniforme ligado às bordas antes\n"
     "  --tolerancia-fundo N  tolerância dessa remoção em %, 2 a 60\n";
-
-std::string readTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UserError("Não consegui abrir " + path + ".");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Options that take a value, each mapped to the settings field it writes and how the value is
 // written into the JSON of the record (number, or string).
@@ -74,14 +71,6 @@ constexpr ValueOption kValueOptions[] = {
     {"--tolerancia-preto", "blackTolerance", true}, {"--tolerancia-fundo", "tolerance", true},
 };
 
-double parseNumber(std::string text, const std::string& option) {
-  std::replace(text.begin(), text.end(), ',', '.');
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(v)) throw UserError("Valor inválido para " + option + ": " + text);
-  return v;
-}
-
 struct HalftoneArgs {
   std::string input, output;
   HalftoneSettings settings;
@@ -94,6 +83,7 @@ void applyOption(HalftoneSettings& s, const ValueOption& o, const std::string& v
   if (o.number) {
     asked.type = JsonValue::Type::number;
     asked.number = parseNumber(value, o.flag);
+    if (o.flag == std::string_view("--largura-cm")) checkRange(asked.number, kMinWidthCm, 1000, o.flag, value);
   } else {
     asked.type = JsonValue::Type::string;
     const auto colour = parseHexColor(value);
@@ -111,36 +101,21 @@ void applyOption(HalftoneSettings& s, const ValueOption& o, const std::string& v
 }
 
 HalftoneArgs parseArgs(const std::vector<std::string>& args) {
-  HalftoneArgs a;
-  std::string preset, settingsFile;
-  std::vector<std::pair<const ValueOption*, std::string>> values;
-  bool removeBg = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto next = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UserError("Falta o valor de " + arg + ".");
-      return args[++i];
-    };
-    const ValueOption* option = nullptr;
-    for (const ValueOption& o : kValueOptions)
-      if (arg == o.flag) option = &o;
-    if (option) values.emplace_back(option, next());
-    else if (arg == "-o" || arg == "--saida") a.output = next();
-    else if (arg == "--preset") preset = next();
-    else if (arg == "--ajustes") settingsFile = next();
-    else if (arg == "--remover-fundo") removeBg = true;
-    else if (arg.starts_with("-") || !a.input.empty()) throw UserError("Argumento inesperado: " + arg + " (veja kolmipro halftone --help)");
-    else a.input = arg;
-  }
+  std::vector<Flag> flags{{{"-o", "--saida"}}, {{"--preset"}}, {{"--ajustes"}}, {{"--remover-fundo"}, false}};
+  for (const ValueOption& o : kValueOptions) flags.push_back({{o.flag}});
+  const Args given("halftone", args, flags);
+  HalftoneArgs a{given.word(0), given.value("-o", ""), {}};
   if (a.input.empty() || a.output.empty()) throw UserError("Informe a imagem e a saída: kolmipro halftone ENTRADA -o SAIDA.png");
-  if (!settingsFile.empty()) a.settings = parseHalftoneSettings(readTextFile(settingsFile));
-  if (!preset.empty()) {
-    const auto merged = applyHalftonePreset(a.settings, preset);
-    if (!merged) throw UserError("Preset desconhecido: " + preset + " (veja kolmipro halftone --help)");
+  if (const auto file = given.value("--ajustes")) a.settings = parseHalftoneSettings(readInputText(*file, kMaxSettingsBytes));
+  if (const auto preset = given.value("--preset")) {
+    const auto merged = applyHalftonePreset(a.settings, *preset);
+    if (!merged) throw UserError("Preset desconhecido: " + *preset + " " + given.seeHelp());
     a.settings = *merged;
   }
-  for (const auto& [o, v] : values) applyOption(a.settings, *o, v);
-  if (removeBg) a.settings.removeBg = true;
+  for (const auto& [flag, value] : given.given())
+    for (const ValueOption& o : kValueOptions)
+      if (flag == o.flag) applyOption(a.settings, o, value);
+  if (given.has("--remover-fundo")) a.settings.removeBg = true;
   return a;
 }
 
@@ -161,40 +136,11 @@ Raster exportAnalysis(const Raster& file, const HalftoneSettings& s, const Expor
   return analysis;
 }
 
-class OutputFile {
- public:
-  explicit OutputFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
-    if (!file_) throw UserError("Não consegui criar " + path + ".");
-  }
-  ~OutputFile() {
-    if (file_) {
-      std::fclose(file_);
-      std::remove(path_.c_str());  // not committed: a failed export leaves no file
-    }
-  }
-  ByteSink sink() {
-    return [this](std::span<const uint8_t> bytes) {
-      if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw UserError("Falha ao gravar " + path_ + ".");
-    };
-  }
-  void commit() {
-    const bool ok = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!ok) {
-      std::remove(path_.c_str());
-      throw UserError("Falha ao gravar " + path_ + ".");
-    }
-  }
-
- private:
-  std::string path_;
-  std::FILE* file_;
-};
-
 int runHalftone(const std::vector<std::string>& args) {
   const HalftoneArgs a = parseArgs(args);
   const bool svg = endsWith(a.output, ".svg");
   if (!svg && !endsWith(a.output, ".png")) throw UserError("A saída deve terminar em .png ou .svg.");
+  OutputFile out(a.output);
   const HalftoneSettings& s = a.settings;
   const Raster file = readImageFile(a.input);
   const Raster working = reduceToWorkingSize(file.view());
@@ -207,16 +153,16 @@ int runHalftone(const std::vector<std::string>& args) {
   const ExportSize size = exportSize(s.widthCm, heightCm, s.dpi);
   const Raster analysis = s.processing == Processing::black ? exportAnalysis(file, s, size) : Raster{};
   const HalftonePlan plan = buildHalftonePlan(source, s, heightCm, analysis.view());
-  OutputFile out(a.output);
+  const std::string sizeCm = formatBrNumber(s.widthCm, 0, 2) + " × " + formatBrNumber(heightCm, 0, 2) + " cm";
   if (svg) {
     if (plan.kind != PlanKind::dots)
       throw UserError("Não foi possível gerar o SVG: este modo de halftone não gera pontos: o SVG seria só uma imagem embutida. Use o PNG.");
     if (plan.dotCount > 700000)
       throw UserError("Há pontos demais para um SVG (mais de 700 mil). Diminua a linhatura (menos pontos) ou use o PNG.");
     const SvgResult result = planToSvg(plan);
-    out.sink()(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(result.svg.data()), result.svg.size()));
+    out.write(result.svg);
     out.commit();
-    std::printf("%s: %.2f × %.2f cm, %lld pontos. %s\n", a.output.c_str(), s.widthCm, heightCm,
+    std::printf("%s: %s, %lld pontos. %s\n", a.output.c_str(), sizeCm.c_str(),
                 static_cast<long long>(plan.dotCount), result.note.c_str());
     return 0;
   }
@@ -228,8 +174,8 @@ int runHalftone(const std::vector<std::string>& args) {
     throw UserError(std::string("Não foi possível gerar o PNG: ") + e.what());
   }
   out.commit();
-  std::printf("%s: %d × %d px a %d DPI (%.2f × %.2f cm), %lld pontos.\n", a.output.c_str(), size.widthPx, size.heightPx,
-              size.dpi, s.widthCm, heightCm, static_cast<long long>(plan.dotCount));
+  std::printf("%s: %d × %d px a %d DPI (%s), %lld pontos.\n", a.output.c_str(), size.widthPx, size.heightPx, size.dpi,
+              sizeCm.c_str(), static_cast<long long>(plan.dotCount));
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/image_file.h"
 
+#include "cli/args.h"
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -14,7 +16,6 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -30,18 +31,14 @@ namespace {
 // The biggest file the command line reads: twice the gang sheet's 80 MiB, far above the studio's 40 MB.
 constexpr int64_t kMaxFileBytes = int64_t{160} << 20;
 
-[[noreturn]] void unreadable() { throw UserError(kUnreadableImageMessage); }
+[[noreturn]] void unreadable() { throw UserError(kUnreadableRasterMessage); }
 
-std::vector<uint8_t> readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw UserError("Não foi possível ler o arquivo \"" + path + "\".");
-  const std::streamoff size = in.tellg();
-  if (size > kMaxFileBytes) throw UserError("Arquivo grande demais: \"" + path + "\" passa de 160 MB.");
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(size, 0)));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    throw UserError("Não foi possível ler o arquivo \"" + path + "\".");
-  return bytes;
+ImageHeader headerOf(const std::vector<uint8_t>& file) {
+  try {
+    return readImageHeader(file);
+  } catch (const UserError&) {
+    unreadable();
+  }
 }
 
 // libpng's simplified reader: 16-bit, palette, grey and tRNS all come out as 8-bit RGBA.
@@ -290,8 +287,8 @@ struct ImageRows::PngStream {
 };
 
 Raster readImageFile(const std::string& path) {
-  const std::vector<uint8_t> file = readAll(path);
-  const ImageHeader header = readImageHeader(file);
+  const std::vector<uint8_t> file = readInputFile(path, kMaxFileBytes);
+  const ImageHeader header = headerOf(file);
   checkDecodeBudget(header);
   return decodeFile(file, header);
 }
@@ -332,8 +329,8 @@ struct ImageRows::Whole {
 };
 
 ImageRows::ImageRows(const std::string& path) {
-  file_ = readAll(path);
-  const ImageHeader header = readImageHeader(file_);
+  file_ = readInputFile(path, kMaxFileBytes);
+  const ImageHeader header = headerOf(file_);
   checkDecodeBudget(header);
   width_ = header.width;
   height_ = header.height;
@@ -359,7 +356,11 @@ ImageRows::ImageRows(const std::string& path) {
     whole_ = std::make_unique<Whole>(static_cast<size_t>(checkedMul(checkedMul(width_, height_), channels_)));
     if (!png_image_finish_read(&image, nullptr, whole_->data, 0, nullptr)) unreadable();
   } else {
-    whole_ = std::make_unique<Whole>(decodeFile(file_, header).pixels);
+    // Decoded as readImageFile does, so a JPEG's EXIF orientation may swap the header's sides.
+    Raster decoded = decodeFile(file_, header);
+    width_ = decoded.width;
+    height_ = decoded.height;
+    whole_ = std::make_unique<Whole>(std::move(decoded.pixels));
   }
   file_ = {};
 }

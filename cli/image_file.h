@@ -13,6 +13,9 @@
 
 namespace kp::cli {
 
+// The studio's message for a file that is no image it opens, without SVG: these commands take none.
+inline constexpr const char* kUnreadableRasterMessage = "Não foi possível abrir esta imagem. Use PNG, JPG, WebP ou GIF.";
+
 [[nodiscard]] Raster readImageFile(const std::string& path);
 
 // An image file read a row at a time, top to bottom, in as few 8-bit channels as hold its pixels:
@@ -34,7 +37,7 @@ class ImageRows {
   // Pixels whose alpha is below `level` (0 for an image without alpha, which is not read for it).
   [[nodiscard]] int64_t countAlphaBelow(int32_t level) const;
   // Row y, width * channels samples, readable until the next call. Rows are asked for in order, each
-  // once. Throws UserError (kUnreadableImageMessage) when a damaged file fails to decode there.
+  // once. Throws UserError (kUnreadableRasterMessage) when a damaged file fails to decode there.
   [[nodiscard]] const uint8_t* row(int32_t y);
 
  private:

@@ -131,9 +131,9 @@ TEST(ReadImageFile, RefusesMissingTruncatedAndHugeFiles) {
   const auto size = fs::file_size(s / "whole.jpg");
   fs::copy_file(s / "whole.jpg", s / "cut.jpg");
   fs::resize_file(s / "cut.jpg", 200);
-  EXPECT_EQ(expectedMessage(s / "cut.jpg"), kp::kUnreadableImageMessage) << size;
+  EXPECT_EQ(expectedMessage(s / "cut.jpg"), kp::cli::kUnreadableRasterMessage) << size;
   std::ofstream(s / "text.png") << "não é uma imagem";
-  EXPECT_EQ(expectedMessage(s / "text.png"), kp::kUnreadableImageMessage);
+  EXPECT_EQ(expectedMessage(s / "text.png"), kp::cli::kUnreadableRasterMessage);
 }
 
 // ImageRows, expanded to RGBA, against readImageFile: the opaque PNGs that are decoded row by row

@@ -1,6 +1,7 @@
 // `kolmipro SUBCOMANDO …`: the engine on files, for shops that script their work. Exit 0 on success;
 // on failure one Portuguese line on standard error and a non-zero exit.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -22,13 +23,20 @@ void printGeneralHelp() {
   auto all = kp::cli::commands();
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& c : all) std::printf("  %-12s %s\n", c.name.c_str(), c.summary.c_str());
-  std::puts("\nUse kolmipro SUBCOMANDO --help para ver as opções de cada um.");
+  std::puts("\nUse kolmipro SUBCOMANDO --help para ver as opções de cada um; kolmipro --version mostra a versão.");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A full disk or a file-size limit is a failed write the commands report, not a signal that kills
+  // the process before it can clean up.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::puts("kolmipro " KP_VERSION);
+    return 0;
+  }
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     printGeneralHelp();
     return args.empty() ? 2 : 0;

@@ -3,10 +3,10 @@
 // when the file imports; 1 with the import's message otherwise (the validator's report is printed
 // first either way).
 #include <cstdio>
-#include <fstream>
 #include <set>
 #include <string>
 
+#include "cli/args.h"
 #include "cli/command.h"
 #include "engine/core/error.h"
 #include "engine/vector/svg_import.h"
@@ -21,19 +21,10 @@ constexpr const char* kUsage =
     "Importa o SVG como o estúdio (só caminhos e formas básicas; texto, imagens, scripts, estilos e\n"
     "referências são descartados e contados) e passa o arquivo pelo validador de saída.\n";
 
-// At most one byte past the import limit, so a huge file gets the import's own message.
-std::string readText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw UserError("Não foi possível abrir " + path + ".");
-  std::string text(static_cast<size_t>(kSvgMaxBytes + 1), '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(file.gcount()));
-  return text;
-}
-
 int run(const std::vector<std::string>& args) {
-  if (args.size() != 1 || args[0].starts_with("-")) throw UserError("Informe um arquivo: kolmipro svg-check ARQUIVO.svg");
-  const std::string text = readText(args[0]);
+  const Args given("svg-check", args, {});
+  if (given.words().empty()) throw UserError("Informe um arquivo: kolmipro svg-check ARQUIVO.svg");
+  const std::string text = readInputText(given.word(0), kSvgMaxBytes);
   const SvgValidation v = validateSvg(text);
   std::printf("Validador: %s (%lld caminhos, %lld cores)\n", v.ok ? "aprovado" : "reprovado",
               static_cast<long long>(v.paths), static_cast<long long>(v.colors));

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "cli/args.h"
 #include "cli/command.h"
 #include "cli/image_file.h"
+#include "cli/output_file.h"
+#include "engine/core/color.h"
 #include "engine/core/error.h"
 #include "engine/vector/contour_trace.h"
 #include "engine/vector/output_normaliser.h"
@@ -20,6 +22,9 @@
 
 namespace kp::cli {
 namespace {
+
+// The physical sizes taken: 1 mm to 10 m.
+constexpr double kMinSizeMm = 1, kMaxSizeMm = 10000;
 
 constexpr const char* kUsage =
     "Uso: kolmipro trace ENTRADA -o SAIDA.svg [--cor #rrggbb] [--limiar N] [--traco 0|1|2]\n"
@@ -31,7 +36,8 @@ constexpr const char* kUsage =
     "  --cor #rrggbb    cor do vetor (padrão #000000)\n"
     "  --limiar N       limiar de brilho, 1 a 255 (padrão 128)\n"
     "  --traco N        0 Fiel, 1 Suave (padrão), 2 Bem suave\n"
-    "  --largura-mm N, --altura-mm N   tamanho físico gravado no SVG\n";
+    "  --largura-mm N, --altura-mm N   tamanho físico gravado no SVG, 1 a 10000 mm (com um só,\n"
+    "                   o outro segue a proporção da imagem)\n";
 
 struct TraceArgs {
   std::string input, output, color = "#000000";
@@ -39,38 +45,23 @@ struct TraceArgs {
   int stroke = 1;
 };
 
-double number(std::string text, const std::string& option) {
-  std::replace(text.begin(), text.end(), ',', '.');
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(v)) throw UserError("Valor inválido para " + option + ": " + text);
-  return v;
-}
-
 TraceArgs parseArgs(const std::vector<std::string>& args) {
+  const Args given("trace", args,
+                   {{{"-o", "--saida"}}, {{"--cor"}}, {{"--limiar"}}, {{"--traco"}}, {{"--largura-mm"}}, {{"--altura-mm"}}});
   TraceArgs a;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool option = arg == "-o" || arg == "--cor" || arg == "--limiar" || arg == "--traco" ||
-                        arg == "--largura-mm" || arg == "--altura-mm";
-    if (option && i + 1 >= args.size()) throw UserError("Falta o valor de " + arg + ".");
-    if (arg == "-o") a.output = args[++i];
-    else if (arg == "--cor") a.color = args[++i];
-    else if (arg == "--limiar") a.threshold = number(args[++i], arg);
-    else if (arg == "--traco") a.stroke = static_cast<int>(number(args[++i], arg));
-    else if (arg == "--largura-mm") a.widthMm = number(args[++i], arg);
-    else if (arg == "--altura-mm") a.heightMm = number(args[++i], arg);
-    else if (arg.starts_with("-") || !a.input.empty()) throw UserError("Argumento inesperado: " + arg + " (veja kolmipro trace --help)");
-    else a.input = arg;
-  }
+  a.input = given.word(0);
+  a.output = given.value("-o", "");
   if (a.input.empty() || a.output.empty()) throw UserError("Informe a imagem e a saída: kolmipro trace ENTRADA -o SAIDA.svg");
-  if (a.stroke < 0 || a.stroke > 2) throw UserError("Informe --traco 0, 1 ou 2.");
-  if (a.threshold < 1 || a.threshold > 255) throw UserError("Informe um --limiar entre 1 e 255.");
-  std::string hex = a.color;
-  std::transform(hex.begin(), hex.end(), hex.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-  if (hex.size() != 7 || hex[0] != '#' || hex.find_first_not_of("0123456789abcdef", 1) != std::string::npos)
-    throw UserError("Cor inválida: " + a.color + " (use #rrggbb).");
-  a.color = hex;
+  a.threshold = given.number("--limiar", 1, 255, a.threshold);
+  const double stroke = given.number("--traco", 0, 2, a.stroke);
+  if (stroke != std::floor(stroke)) throw UserError("Informe --traco 0, 1 ou 2.");
+  a.stroke = static_cast<int>(stroke);
+  a.widthMm = given.number("--largura-mm", kMinSizeMm, kMaxSizeMm, 0);
+  a.heightMm = given.number("--altura-mm", kMinSizeMm, kMaxSizeMm, 0);
+  const std::string color = given.value("--cor", a.color);
+  const auto parsed = parseHexColor(color);
+  if (!parsed || color.size() != 7 || color[0] != '#') throw UserError("Cor inválida: " + color + " (use #rrggbb).");
+  a.color = toHex(*parsed);
   return a;
 }
 
@@ -163,24 +154,31 @@ TraceParams strokeParams(int level) {
   return p;
 }
 
+// A physical size given on one side only keeps the image's aspect on the other.
+std::pair<double, double> physicalSizeMm(const TraceArgs& a, int32_t width, int32_t height) {
+  if (a.widthMm > 0 && a.heightMm == 0) return {a.widthMm, a.widthMm * height / width};
+  if (a.heightMm > 0 && a.widthMm == 0) return {a.heightMm * width / height, a.heightMm};
+  return {a.widthMm, a.heightMm};
+}
+
 int run(const std::vector<std::string>& args) {
   const TraceArgs a = parseArgs(args);
+  OutputFile file(a.output);
   ImageRows image(a.input);
   ImageCoverage map(image, a.threshold);
   const std::string traced = traceToSvg(map, a.color, strokeParams(a.stroke));
-  const int32_t rgb[3] = {std::stoi(a.color.substr(1, 2), nullptr, 16), std::stoi(a.color.substr(3, 2), nullptr, 16),
-                          std::stoi(a.color.substr(5, 2), nullptr, 16)};
-  const NormalisedSvg out = normaliseTracerSvg(traced, {a.widthMm, a.heightMm, {{rgb[0], rgb[1], rgb[2]}}, Tracer::contour});
+  const Rgb8 rgb = hexColorOrBlack(a.color);
+  const auto [widthMm, heightMm] = physicalSizeMm(a, image.width(), image.height());
+  const NormalisedSvg out = normaliseTracerSvg(traced, {widthMm, heightMm, {{rgb.r, rgb.g, rgb.b}}, Tracer::contour});
   const SvgValidation check = validateSvg(out.svg);
   if (!check.ok) {
     std::string errors;
     for (size_t i = 0; i < check.errors.size() && i < 3; ++i) errors += (i ? "; " : "") + check.errors[i];
     throw UserError("O resultado não passou na validação do SVG: " + errors);
   }
-  std::ofstream file(a.output, std::ios::binary);
-  file << out.svg;
-  if (!file.flush()) throw UserError("Não foi possível gravar " + a.output + ".");
-  std::printf("%s: %lld caminhos, %lld comandos, %lld bytes (%d x %d px)\n", a.output.c_str(),
+  file.write(out.svg);
+  file.commit();
+  std::printf("%s: %lld caminhos, %lld comandos, %lld bytes (%d × %d px)\n", a.output.c_str(),
               static_cast<long long>(out.stats.paths), static_cast<long long>(out.stats.commands),
               static_cast<long long>(out.stats.bytes), image.width(), image.height());
   return 0;
