@@ -1,0 +1,165 @@
+#include "engine/gangsheet/bit_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kp {
+namespace {
+
+int32_t longestRun(const uint8_t* cells, int32_t n) {
+  int32_t best = 0, run = 0;
+  for (int32_t i = 0; i < n; ++i) best = std::max(best, run = cells[i] ? run + 1 : 0);
+  return best;
+}
+
+}  // namespace
+
+SpacingKernel makeSpacingKernel(double gx, double gy, double c) {
+  gx = std::max(0.0, gx), gy = std::max(0.0, gy);
+  SpacingKernel k;
+  k.rx = gx > 0 ? static_cast<int32_t>(std::ceil(gx / c - 1e-9)) : 0;
+  k.ry = gy > 0 ? static_cast<int32_t>(std::ceil(gy / c - 1e-9)) : 0;
+  k.half.assign(2 * k.ry + 1, -1);
+  for (int32_t dy = -k.ry; dy <= k.ry; ++dy)
+    for (int32_t dx = 0; dx <= k.rx; ++dx) {
+      const double h = std::max(std::abs(dx) - 1, 0) * c, v = std::max(std::abs(dy) - 1, 0) * c;
+      const bool inside = (dx == 0 && dy == 0) ||
+                          (gx > 0 && gy > 0 ? (h / gx) * (h / gx) + (v / gy) * (v / gy) < 1
+                                            : (dx == 0 || h < gx) && (dy == 0 || v < gy));
+      if (inside) k.half[dy + k.ry] = dx;
+    }
+  return k;
+}
+
+PreparedShape prepareShape(Footprint plain, const SpacingKernel& kernel) {
+  PreparedShape s;
+  s.dw = plain.w + 2 * kernel.rx, s.dh = plain.h + 2 * kernel.ry;
+  s.words = (s.dw + 63) / 64;
+  s.plainWords = (plain.w + 63) / 64;
+  std::vector<uint8_t> dilated(static_cast<size_t>(s.dw) * s.dh, 0);
+  for (int32_t j = 0; j < plain.h; ++j) {
+    const uint8_t* row = plain.cells.data() + static_cast<size_t>(j) * plain.w;
+    for (int32_t i = 0; i < plain.w; ++i) {
+      if (!row[i]) continue;
+      for (int32_t dy = -kernel.ry; dy <= kernel.ry; ++dy) {
+        const int32_t h = kernel.half[dy + kernel.ry];
+        if (h < 0) continue;
+        uint8_t* out = dilated.data() + static_cast<size_t>(j + dy + kernel.ry) * s.dw + i + kernel.rx;
+        std::fill(out - h, out + h + 1, 1);
+      }
+    }
+  }
+  s.bits.assign(static_cast<size_t>(s.dh) * s.words, 0);
+  s.runs.assign(s.dh, 0);
+  std::vector<int32_t> nonEmpty;
+  for (int32_t y = 0; y < s.dh; ++y) {
+    const uint8_t* row = dilated.data() + static_cast<size_t>(y) * s.dw;
+    for (int32_t x = 0; x < s.dw; ++x)
+      if (row[x]) s.bits[static_cast<size_t>(y) * s.words + x / 64] |= uint64_t{1} << (x % 64);
+    s.runs[y] = longestRun(row, s.dw);
+    if (s.runs[y] > s.runs[s.longestRow]) s.longestRow = y;
+    if (s.runs[y] > 0) nonEmpty.push_back(y);
+  }
+  s.firstRow = nonEmpty.empty() ? 0 : nonEmpty.front();
+  s.plainBits.assign(static_cast<size_t>(plain.h) * s.plainWords, 0);
+  for (int32_t y = 0; y < plain.h; ++y)
+    for (int32_t x = 0; x < plain.w; ++x)
+      if (plain.cells[static_cast<size_t>(y) * plain.w + x]) s.plainBits[static_cast<size_t>(y) * s.plainWords + x / 64] |= uint64_t{1} << (x % 64);
+  // Coarse to fine: rows at multiples of P, then P/2, ... 1, so a collision shows early.
+  const int32_t n = static_cast<int32_t>(nonEmpty.size());
+  int32_t p = 2;
+  while (p < n) p *= 2;
+  std::vector<uint8_t> listed(nonEmpty.size(), 0);
+  for (int32_t step = p; step >= 1; step /= 2)
+    for (int32_t i = 0; i < n; i += step)
+      if (!listed[i]) listed[i] = 1, s.rowOrder.push_back(nonEmpty[i]);
+  s.plain = std::move(plain);
+  return s;
+}
+
+BitGrid::BitGrid(int32_t usableColumns, int32_t pad, int32_t top)
+    : usable_(usableColumns), pad_(pad), top_(top), stride_((2 * int64_t{pad} + usableColumns + 63) / 64 + 1) {
+  grow(256 + top);
+}
+
+void BitGrid::grow(int64_t rows) {
+  if (rows <= rows_) return;
+  int64_t n = std::max<int64_t>(rows_, 64);
+  while (n < rows) n *= 2;
+  bits_.resize(static_cast<size_t>(n * stride_), 0);
+  freeRun_.resize(static_cast<size_t>(n), static_cast<int32_t>(stride_ * 64));
+  rows_ = n;
+}
+
+uint64_t BitGrid::wordAt(const uint64_t* row, int64_t bit) const {
+  const int64_t w = bit >> 6, s = bit & 63;
+  return s ? (row[w] >> s) | (row[w + 1] << (64 - s)) : row[w];
+}
+
+bool BitGrid::mayFit(const PreparedShape& shape, const SpacingKernel& kernel, int32_t row) const {
+  const int64_t a = int64_t{row} - kernel.ry + top_ + shape.longestRow, b = int64_t{row} - kernel.ry + top_ + shape.firstRow;
+  if (a >= 0 && a < rows_ && freeRun_[a] < shape.runs[shape.longestRow]) return false;
+  if (b >= 0 && b < rows_ && freeRun_[b] < shape.runs[shape.firstRow]) return false;
+  return true;
+}
+
+bool BitGrid::fits(const PreparedShape& shape, const SpacingKernel& kernel, int32_t col, int32_t row, int64_t& work) const {
+  const int64_t bit0 = int64_t{pad_} + col - kernel.rx;
+  if (bit0 < 0 || bit0 + shape.dw > stride_ * 64 - 64) return false;
+  const int64_t gridTop = int64_t{row} - kernel.ry + top_;
+  for (int32_t y : shape.rowOrder) {
+    const int64_t g = gridTop + y;
+    if (g < 0 || g >= rows_) continue;
+    ++work;
+    const uint64_t* gridRow = bits_.data() + g * stride_;
+    const uint64_t* shapeRow = shape.bits.data() + static_cast<size_t>(y) * shape.words;
+    for (int32_t k = 0; k < shape.words; ++k)
+      if (shapeRow[k] & wordAt(gridRow, bit0 + 64 * int64_t{k})) return false;
+  }
+  return true;
+}
+
+bool BitGrid::stamp(const PreparedShape& shape, int32_t col, int32_t row) {
+  bool overlapped = false;
+  grow(int64_t{row} + top_ + shape.plain.h + 1);
+  const int64_t bit0 = int64_t{pad_} + col;
+  for (int32_t y = 0; y < shape.plain.h; ++y) {
+    const int64_t g = int64_t{row} + top_ + y;
+    if (g < 0) continue;
+    uint64_t* gridRow = bits_.data() + g * stride_;
+    for (int32_t k = 0; k < shape.plainWords; ++k) {
+      const uint64_t v = shape.plainBits[static_cast<size_t>(y) * shape.plainWords + k];
+      const int64_t b = bit0 + 64 * int64_t{k}, w = b >> 6, s = b & 63;
+      overlapped = overlapped || (gridRow[w] & (v << s)) || (s && (gridRow[w + 1] & (v >> (64 - s))));
+      gridRow[w] |= v << s;
+      if (s) gridRow[w + 1] |= v >> (64 - s);
+    }
+    refreshRuns(g);
+  }
+  return overlapped;
+}
+
+void BitGrid::unstamp(const PreparedShape& shape, int32_t col, int32_t row) {
+  const int64_t bit0 = int64_t{pad_} + col;
+  for (int32_t y = 0; y < shape.plain.h; ++y) {
+    const int64_t g = int64_t{row} + top_ + y;
+    if (g < 0 || g >= rows_) continue;
+    uint64_t* gridRow = bits_.data() + g * stride_;
+    for (int32_t k = 0; k < shape.plainWords; ++k) {
+      const uint64_t v = shape.plainBits[static_cast<size_t>(y) * shape.plainWords + k];
+      const int64_t b = bit0 + 64 * int64_t{k}, w = b >> 6, s = b & 63;
+      gridRow[w] &= ~(v << s);
+      if (s) gridRow[w + 1] &= ~(v >> (64 - s));
+    }
+    refreshRuns(g);
+  }
+}
+
+void BitGrid::refreshRuns(int64_t g) {
+  const uint64_t* row = bits_.data() + g * stride_;
+  int32_t best = 0, run = 0;
+  for (int64_t b = 0; b < stride_ * 64; ++b) best = std::max(best, run = (row[b >> 6] >> (b & 63)) & 1 ? 0 : run + 1);
+  freeRun_[g] = best;
+}
+
+}  // namespace kp

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "engine/gangsheet/arrangement.h"
+#include "engine/gangsheet/compaction.h"
+#include "engine/gangsheet/contour_layout.h"
+#include "engine/gangsheet/optimiser.h"
+#include "engine/gangsheet/pair_test.h"
+#include "engine/gangsheet/sheet_checks.h"
+#include "engine/gangsheet/test_arts.h"
+
+namespace kp {
+namespace {
+
+using test::item;
+
+TEST(Mulberry32, ReproducesThe32BitSequence) {
+  Mulberry32 r(1);
+  EXPECT_EQ(r.next() * 4294967296.0, 2693262067.0);
+  EXPECT_EQ(r.next() * 4294967296.0, 11749833.0);
+  EXPECT_EQ(r.next() * 4294967296.0, 2265367787.0);
+  EXPECT_EQ(Mulberry32(0xFFFFFFFFu).next() * 4294967296.0, 3850105811.0);
+}
+
+TEST(SpacingKernel, IsAnEllipseOfTheGaps) {
+  const SpacingKernel k = makeSpacingKernel(4, 4, 1);
+  EXPECT_EQ(k.rx, 4);
+  EXPECT_EQ(k.half, (std::vector<int32_t>{3, 4, 4, 4, 4, 4, 4, 4, 3}));
+  EXPECT_EQ(makeSpacingKernel(0, 0, 1).half, (std::vector<int32_t>{0}));
+}
+
+// A 60 cm ring with a transparent centre: a small disc nests inside it, and the sheet says so.
+TEST(Nesting, ASmallPieceGoesInsideARing) {
+  const std::vector<GangArt> arts = {test::analysedArt("ring", test::ringImage(400, 1, 0.7)),
+                                     test::analysedArt("disc", test::ringImage(100, 1, 0))};
+  const std::vector<GangItem> items = {item("g1", "ring", 500, 500), item("g2", "disc", 150, 150)};
+  GangRoll roll;
+  const Arrangement r = arrangeSheet(items, roll, &arts);
+  EXPECT_EQ(r.report.method, "contorno");
+  ASSERT_EQ(r.layout.placements.size(), 2u);
+  const InkShapes shapes(arts);
+  EXPECT_LT(sheetLengthMm(r.layout.placements, items, roll, &shapes), 520 + 1);  // no longer than the ring
+  EXPECT_TRUE(checkSheet(r.layout.placements, items, roll, &shapes).empty());
+  // The same pair judged by the ink test directly: the disc is well inside the ring's hole.
+  const InkShape ring = shapes.shape(items[0], 0), disc = shapes.shape(items[1], 0);
+  EXPECT_EQ(inkPairTest({&ring, 0, 0}, {&disc, 175, 175}, 3, 3), PairVerdict::ok);
+  EXPECT_EQ(inkPairTest({&ring, 0, 0}, {&disc, 60, 175}, 3, 3), PairVerdict::overlap);
+  // In bands of a few cells the verdicts are the same.
+  EXPECT_EQ(inkPairTest({&ring, 0, 0}, {&disc, 175, 175}, 3, 3, 2000), PairVerdict::ok);
+  EXPECT_EQ(inkPairTest({&ring, 0, 0}, {&disc, 60, 175}, 3, 3, 2000), PairVerdict::overlap);
+}
+
+TEST(Nesting, ZeroGapsLetInkCellsTouchButNeverShare) {
+  const std::vector<GangArt> arts = {test::analysedArt("disc", test::ringImage(64, 1, 0))};
+  const std::vector<GangItem> items = {item("g1", "disc", 40, 40, 12)};
+  GangRoll roll;
+  roll.gapXMm = roll.gapYMm = 0;
+  roll.mediaWidthMm = 140;
+  const InkShapes shapes(arts);
+  const auto problem = makeContourProblem(items, roll, shapes);
+  ASSERT_TRUE(problem);
+  const auto run = runNest(*problem, nestOrders(*problem)[0]);
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->placed, 12);
+  const GangLayout layout = buildNestLayout(*problem, *run, items, roll);
+  EXPECT_TRUE(checkSheet(layout.placements, items, roll, &shapes).empty());
+  // Compaction keeps at least 1 mm between inks even with zero gaps.
+  const CompactResult compact = compactSheet(layout.placements, items, roll, shapes);
+  roll.gapXMm = roll.gapYMm = 0.99;
+  for (const auto& p : checkSheet(compact.placements, items, roll, &shapes)) EXPECT_NE(p.code, "overlap") << p.message;
+}
+
+TEST(Nesting, RunsGiveUpBeyondTheirWork) {
+  const std::vector<GangArt> arts = {test::analysedArt("disc", test::ringImage(64, 1, 0))};
+  const std::vector<GangItem> items = {item("g1", "disc", 40, 40, 40)};
+  const InkShapes shapes(arts);
+  const auto problem = makeContourProblem(items, GangRoll{}, shapes);
+  ASSERT_TRUE(problem);
+  EXPECT_FALSE(runNest(*problem, nestOrders(*problem)[0], 1000));
+}
+
+TEST(Optimiser, SameSeedSameSheetAndItBeatsBoxes) {
+  const std::vector<GangArt> arts = {test::analysedArt("disc", test::ringImage(128, 1, 0)),
+                                     test::analysedArt("ring", test::ringImage(256, 1, 0.6))};
+  const std::vector<GangItem> items = {item("g1", "disc", 60, 60, 9), item("g2", "ring", 160, 160, 3)};
+  OptimiseOptions options;
+  options.attempts = 12;
+  std::vector<double> fractions;
+  options.progress = [&](double f, const std::string&) { fractions.push_back(f); };
+  const Optimised a = optimiseSheet(items, GangRoll{}, arts, options);
+  const Optimised b = optimiseSheet(items, GangRoll{}, arts, options);
+  EXPECT_EQ(a.layout, b.layout);
+  EXPECT_EQ(a.report.candidates, b.report.candidates);
+  ASSERT_EQ(a.report.candidates.size(), 3u);
+  EXPECT_TRUE(a.report.comparable);
+  EXPECT_FALSE(a.report.timedOut);
+  EXPECT_LE(a.report.candidates[2].lengthMm, a.report.candidates[0].lengthMm);
+  EXPECT_LT(a.report.candidates[1].lengthMm, a.report.candidates[0].lengthMm);
+  EXPECT_EQ(fractions.front(), 0);
+  EXPECT_EQ(fractions.back(), 1);
+  const InkShapes shapes(arts);
+  EXPECT_TRUE(checkSheet(a.layout.placements, items, GangRoll{}, &shapes).empty());
+  options.cancelled = [] { return true; };
+  EXPECT_THROW((void)optimiseSheet(items, GangRoll{}, arts, options), UserError);
+}
+
+}  // namespace
+}  // namespace kp
