@@ -4,7 +4,7 @@
 #include "engine/gangsheet/compaction.h"
 #include "engine/gangsheet/contour_layout.h"
 #include "engine/gangsheet/optimiser.h"
-#include "engine/gangsheet/pair_test.h"
+#include "engine/gangsheet/ink_pair.h"
 #include "engine/gangsheet/sheet_checks.h"
 #include "engine/gangsheet/test_arts.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/check/number_text.h"
-#include "engine/gangsheet/pair_test.h"
+#include "engine/gangsheet/ink_pair.h"
 
 namespace kp {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/core/error.h"
 #include "engine/encode/png_writer.h"
 #include "engine/gangsheet/ink_shape.h"
-#include "engine/gangsheet/pair_test.h"
+#include "engine/gangsheet/ink_pair.h"
 #include "engine/gangsheet/sheet_strips.h"
 
 namespace kp {

@@ -1,4 +1,4 @@
-#include "engine/gangsheet/pair_test.h"
+#include "engine/gangsheet/ink_pair.h"
 
 #include <algorithm>
 #include <cmath>
