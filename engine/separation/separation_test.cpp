@@ -6,6 +6,7 @@
 #include "engine/separation/ink_rules.h"
 #include "engine/separation/palette_analysis.h"
 #include "engine/separation/separate.h"
+#include "engine/separation/separation_json.h"
 #include "engine/separation/separation_ops.h"
 #include "engine/separation/test_art.h"
 
@@ -208,6 +209,29 @@ TEST(InkRules, SourceBeyondThePaletteIsIgnored) {
   const InkRules rules = buildInkRules(doc);
   const uint8_t red[4] = {255, 0, 0, 255};
   EXPECT_EQ(spotLabelOf(rules, red), 0);
+}
+
+TEST(SeparationJson, RoundTripAndRepair) {
+  SeparationDoc doc = createSeparation(SeparationMode::simulated, {"#ff0000", "#00ff00"});
+  doc.edits.push_back({0.25, 0.5, EditMode::add, std::string("c2")});
+  doc.white.enabled = true;
+  doc.white.removed.push_back({0.1, 0.2});
+  doc.channels[1].locked = true;
+  EXPECT_EQ(parseSeparationDoc(separationDocJson(doc)), doc);
+  // A bad palette colour is dropped and the sources follow; a channel without a valid colour, an edit
+  // outside the art and out-of-range numbers are repaired, never fatal.
+  const SeparationDoc repaired = parseSeparationDoc(
+      R"({"mode":"spot","palette":["#ff0000","red","#0000FF"],"channels":[)"
+      R"({"id":"c1","name":"A","color":"#ff0000","sources":[0,2,1,99],"trapMm":-3},{"id":"c2","color":"blue"}],)"
+      R"("edits":[{"x":2,"y":0.5,"mode":"move","to":"c1"},{"x":0.5,"y":0.5,"mode":"remove","to":null}],"softness":"x"})");
+  EXPECT_EQ(repaired.palette, (std::vector<std::string>{"#ff0000", "#0000ff"}));
+  ASSERT_EQ(repaired.channels.size(), 1u);
+  EXPECT_EQ(repaired.channels[0].sources, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(repaired.channels[0].trapMm, 0);
+  ASSERT_EQ(repaired.edits.size(), 1u);
+  EXPECT_EQ(repaired.edits[0].mode, EditMode::remove);
+  EXPECT_EQ(repaired.softness, 18);
+  EXPECT_THROW((void)parseSeparationDoc("{"), UserError);
 }
 
 }  // namespace
