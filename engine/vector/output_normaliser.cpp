@@ -249,8 +249,8 @@ NormalisedSvg normaliseTracerSvg(std::string_view text, const NormaliseOptions& 
   std::string& out = result.svg;
   constexpr NumberFormat kSize{2, true};
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += options.tracer == Tracer::vtracer
-             ? "<!-- Vetorizado no Estúdio Brava Serigrafia com VTracer 1.0.0-alpha.4 (visioncortex, licença MIT). -->\n"
+  out += options.tracer == Tracer::color
+             ? "<!-- Vetorizado no Estúdio Brava Serigrafia com o traçador de cores próprio. -->\n"
              : "<!-- Vetorizado no Estúdio Brava Serigrafia com o traçador de contornos próprio. -->\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" ";
   if (options.widthMm > 0 && options.heightMm > 0) {

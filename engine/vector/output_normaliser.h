@@ -14,7 +14,7 @@ namespace kp {
 
 // What traced the image: the file's comment credits it.
 enum class Tracer {
-  vtracer,  // the colour tracing library of the engine pipeline
+  color,    // the program's own colour tracer (the engine pipeline)
   contour,  // the program's own contour tracer
 };
 

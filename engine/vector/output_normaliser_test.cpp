@@ -75,8 +75,8 @@ TEST(OutputNormaliser, FoldsGroupTranslationsExpandsFillsAndWritesTheFile) {
             "</svg>\n");
   EXPECT_EQ(out.stats, (NormaliseStats{2, 1, 7, static_cast<int64_t>(out.svg.size()), 2000, 800}));
   EXPECT_TRUE(validateSvg(out.svg).ok);
-  const NormalisedSvg credited = normaliseTracerSvg(text, {0, 0, {{1, 2, 3}, {170, 187, 200}}, Tracer::vtracer});
-  EXPECT_NE(credited.svg.find("com VTracer 1.0.0-alpha.4 (visioncortex, licença MIT)"), std::string::npos);
+  const NormalisedSvg credited = normaliseTracerSvg(text, {0, 0, {{1, 2, 3}, {170, 187, 200}}, Tracer::color});
+  EXPECT_NE(credited.svg.find("com o traçador de cores próprio"), std::string::npos);
   EXPECT_NE(credited.svg.find("width=\"2000\" height=\"800\" viewBox"), std::string::npos);
   EXPECT_NE(credited.svg.find("fill=\"#aabbc8\""), std::string::npos);
 }

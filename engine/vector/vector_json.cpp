@@ -197,7 +197,7 @@ NormaliseOptions normaliseOptionsFromJson(std::string_view json) {
   NormaliseOptions o;
   o.widthMm = numberOr(v, "widthMm", 0);
   o.heightMm = numberOr(v, "heightMm", 0);
-  o.tracer = stringOr(v, "tracer", "contour") == "vtracer" ? Tracer::vtracer : Tracer::contour;
+  o.tracer = stringOr(v, "tracer", "contour") == "color" ? Tracer::color : Tracer::contour;
   if (const JsonValue* p = v.find("palette"); p && p->type == JsonValue::Type::array) {
     for (const JsonValue& c : p->items) {
       if (c.items.size() != 3) throw UserError(bad);

@@ -25,7 +25,7 @@ void appendDocumentJson(std::string& out, const VectorDocument& document);
 // {"svg": text, "stats": {"paths","colors","commands","bytes","viewWidth","viewHeight"}}
 [[nodiscard]] std::string normalisedJson(const NormalisedSvg& n);
 
-// {"widthMm","heightMm","palette":[[r,g,b],...],"tracer":"vtracer"|"contour"}, every member optional.
+// {"widthMm","heightMm","palette":[[r,g,b],...],"tracer":"color"|"contour"}, every member optional.
 [[nodiscard]] NormaliseOptions normaliseOptionsFromJson(std::string_view json);
 // {"credit","includeHidden"}, both optional.
 [[nodiscard]] SvgWriteOptions writeOptionsFromJson(std::string_view json);

@@ -24,7 +24,7 @@
 //   int32_t kp_vector_normalise(const char* svg, uint32_t length, const char* optionsJson,
 //                               uint32_t optionsLength)
 //     Output normaliser. options {"widthMm"?,"heightMm"?,"palette"?:[[r,g,b]],
-//     "tracer"?:"vtracer"|"contour"}. Result: {"svg": text, "stats": {"paths","colors","commands",
+//     "tracer"?:"color"|"contour"}. Result: {"svg": text, "stats": {"paths","colors","commands",
 //     "bytes","viewWidth","viewHeight"}}.
 //   int32_t kp_vector_path(const char* requestJson, uint32_t length)
 //     Path editor operations on path data "d" (numbers written with three decimals):
