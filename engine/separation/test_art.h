@@ -1,6 +1,8 @@
-// Small artworks made in code for the separation tests: a flat three-colour logo with
-// anti-aliased edges (a disc and a bar on a coloured field, transparent around) and flat stripes.
+// Artworks made in code for the separation tests and benchmarks: a flat three-colour logo with
+// anti-aliased edges (a disc and a bar on a coloured field, transparent around), flat stripes, and
+// a photo-like picture (soft coloured light sources over a dark background, with sensor noise).
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -62,6 +64,34 @@ inline Raster testStripes(const std::vector<std::pair<Rgb8, double>>& colours) {
         p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
       }
   }
+  return r;
+}
+
+// Smooth colour fields and a little noise, deterministic (a fixed linear congruential generator).
+inline Raster testPhoto(int32_t w, int32_t h) {
+  struct Light {
+    double x, y, radius, r, g, b;
+  };
+  const Light lights[] = {{0.3, 0.35, 0.35, 230, 170, 130}, {0.75, 0.3, 0.3, 60, 140, 230},
+                          {0.55, 0.8, 0.4, 70, 180, 80},    {0.15, 0.85, 0.25, 200, 40, 60}};
+  Raster r(w, h);
+  uint32_t seed = 12345;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      double c[3] = {25, 22, 30};
+      for (const Light& l : lights) {
+        const double dx = double(x) / w - l.x, dy = double(y) / h - l.y;
+        const double k = std::exp(-(dx * dx + dy * dy) / (l.radius * l.radius));
+        c[0] += l.r * k, c[1] += l.g * k, c[2] += l.b * k;
+      }
+      uint8_t* p = r.pixel(x, y);
+      for (int i = 0; i < 3; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = double(seed >> 24) / 255 * 12 - 6;
+        p[i] = static_cast<uint8_t>(std::clamp(c[i] + noise, 0.0, 255.0));
+      }
+      p[3] = 255;
+    }
   return r;
 }
 
