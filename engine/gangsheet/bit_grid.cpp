@@ -31,31 +31,80 @@ SpacingKernel makeSpacingKernel(double gx, double gy, double c) {
   return k;
 }
 
+namespace {
+
+// Multi-word bit rows (bit i of word k = column 64k + i): `out` = `in` shifted by `by` columns
+// (positive: towards higher columns), OR-ed in.
+void orShifted(const uint64_t* in, uint64_t* out, int32_t words, int32_t by) {
+  const int32_t w = (by >= 0 ? by : -by) / 64, b = (by >= 0 ? by : -by) % 64;
+  for (int32_t k = 0; k < words; ++k) {
+    uint64_t v = 0;
+    if (by >= 0) {
+      if (k - w >= 0) v |= in[k - w] << b;
+      if (b && k - w - 1 >= 0) v |= in[k - w - 1] >> (64 - b);
+    } else {
+      if (k + w < words) v |= in[k + w] >> b;
+      if (b && k + w + 1 < words) v |= in[k + w + 1] << (64 - b);
+    }
+    out[k] |= v;
+  }
+}
+
+// Every set bit widened by `half` columns on both sides, by doubling spans: log(half) shifts.
+void widen(std::vector<uint64_t>& row, int32_t words, int32_t half) {
+  std::vector<uint64_t> next(static_cast<size_t>(words));
+  for (int32_t span = 0; span < half;) {
+    const int32_t step = std::min(span + 1, half - span);
+    next.assign(row.begin(), row.end());
+    orShifted(row.data(), next.data(), words, step);
+    orShifted(row.data(), next.data(), words, -step);
+    row.swap(next);
+    span += step;
+  }
+}
+
+}  // namespace
+
 PreparedShape prepareShape(Footprint plain, const SpacingKernel& kernel) {
   PreparedShape s;
   s.dw = plain.w + 2 * kernel.rx, s.dh = plain.h + 2 * kernel.ry;
   s.words = (s.dw + 63) / 64;
   s.plainWords = (plain.w + 63) / 64;
-  std::vector<uint8_t> dilated(static_cast<size_t>(s.dw) * s.dh, 0);
-  for (int32_t j = 0; j < plain.h; ++j) {
-    const uint8_t* row = plain.cells.data() + static_cast<size_t>(j) * plain.w;
-    for (int32_t i = 0; i < plain.w; ++i) {
-      if (!row[i]) continue;
-      for (int32_t dy = -kernel.ry; dy <= kernel.ry; ++dy) {
-        const int32_t h = kernel.half[dy + kernel.ry];
-        if (h < 0) continue;
-        uint8_t* out = dilated.data() + static_cast<size_t>(j + dy + kernel.ry) * s.dw + i + kernel.rx;
-        std::fill(out - h, out + h + 1, 1);
-      }
+  // The plain rows placed at the dilated frame's columns, then, per distinct half-width of the
+  // kernel, widened once; each dilated row is the OR of the widened rows the kernel reaches.
+  std::vector<uint64_t> placed(static_cast<size_t>(plain.h) * s.words, 0);
+  for (int32_t y = 0; y < plain.h; ++y)
+    for (int32_t x = 0; x < plain.w; ++x)
+      if (plain.cells[static_cast<size_t>(y) * plain.w + x])
+        placed[static_cast<size_t>(y) * s.words + (x + kernel.rx) / 64] |= uint64_t{1} << ((x + kernel.rx) % 64);
+  std::vector<std::vector<uint64_t>> widened(static_cast<size_t>(kernel.rx) + 1);
+  std::vector<uint64_t> row(static_cast<size_t>(s.words));
+  for (int32_t half : kernel.half) {
+    if (half < 0 || !widened[half].empty()) continue;
+    widened[half].assign(placed.size(), 0);
+    for (int32_t y = 0; y < plain.h; ++y) {
+      row.assign(placed.begin() + static_cast<std::ptrdiff_t>(y) * s.words, placed.begin() + static_cast<std::ptrdiff_t>(y + 1) * s.words);
+      widen(row, s.words, half);
+      std::copy(row.begin(), row.end(), widened[half].begin() + static_cast<std::ptrdiff_t>(y) * s.words);
     }
   }
   s.bits.assign(static_cast<size_t>(s.dh) * s.words, 0);
+  for (int32_t y = 0; y < plain.h; ++y)
+    for (int32_t dy = -kernel.ry; dy <= kernel.ry; ++dy) {
+      const int32_t half = kernel.half[dy + kernel.ry];
+      if (half < 0) continue;
+      const uint64_t* from = widened[half].data() + static_cast<size_t>(y) * s.words;
+      uint64_t* to = s.bits.data() + static_cast<size_t>(y + dy + kernel.ry) * s.words;
+      for (int32_t k = 0; k < s.words; ++k) to[k] |= from[k];
+    }
+  std::vector<uint8_t> dilated(static_cast<size_t>(s.dw) * s.dh, 0);
+  for (int32_t y = 0; y < s.dh; ++y)
+    for (int32_t x = 0; x < s.dw; ++x)
+      dilated[static_cast<size_t>(y) * s.dw + x] = (s.bits[static_cast<size_t>(y) * s.words + x / 64] >> (x % 64)) & 1;
   s.runs.assign(s.dh, 0);
   std::vector<int32_t> nonEmpty;
   for (int32_t y = 0; y < s.dh; ++y) {
     const uint8_t* row = dilated.data() + static_cast<size_t>(y) * s.dw;
-    for (int32_t x = 0; x < s.dw; ++x)
-      if (row[x]) s.bits[static_cast<size_t>(y) * s.words + x / 64] |= uint64_t{1} << (x % 64);
     s.runs[y] = longestRun(row, s.dw);
     if (s.runs[y] > s.runs[s.longestRow]) s.longestRow = y;
     if (s.runs[y] > 0) nonEmpty.push_back(y);
