@@ -40,6 +40,7 @@ SeparationResult separate(RasterView raster, const SeparationDoc& doc, double mm
     std::vector<ByteMask> extra;
     out.editLabels = applyRegionEdits(labels, extra, doc).labelsSeen;
     for (int32_t ch = 0; ch < n; ++ch) out.masks.push_back(spotChannelMask(labels, alpha, extra, ch));
+    out.labels = std::move(labels);
   } else {
     for (int32_t ch = 0; ch < n; ++ch) {
       ByteMask m(w, h);

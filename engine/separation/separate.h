@@ -22,6 +22,7 @@ struct SeparationResult {
   bool baseEmpty = false;           // the base is enabled but prints nothing
   std::vector<double> coverage;     // per channel, 0..1
   std::vector<int32_t> editLabels;  // per edit, the label of the region it took (-1 skipped)
+  ByteMask labels;                  // "spot": channel per pixel after the edits (255 none, 254 removed)
 };
 
 [[nodiscard]] SeparationResult separate(RasterView raster, const SeparationDoc& doc, double mmPerPx);

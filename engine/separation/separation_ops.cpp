@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/color.h"
+#include "engine/separation/cie_lab.h"
 #include "engine/separation/color_namer.h"
 
 namespace kp {
@@ -69,6 +70,75 @@ SeparationDoc createSeparation(SeparationMode mode, const std::vector<std::strin
     if (doc.channels.size() < kMaxChannels) doc.channels.push_back(c);
   }
   return doc;
+}
+
+RebuildResult rebuildKeepingLocked(const SeparationDoc* old, SeparationMode mode, const std::vector<std::string>& clusters,
+                                   int32_t count) {
+  std::vector<const SeparationChannel*> locked;
+  if (old && old->mode == mode && mode != SeparationMode::cmyk)
+    for (const auto& c : old->channels)
+      if (c.locked && !c.sources.empty()) locked.push_back(&c);
+  if (locked.empty()) {
+    std::vector<std::string> first(clusters.begin(), clusters.begin() + std::min<size_t>(clusters.size(), std::max(0, count)));
+    return {createSeparation(mode, first), std::nullopt};
+  }
+  auto colourOf = [&](int32_t i) { return i >= 0 && i < int32_t(old->palette.size()) ? old->palette[i] : std::string("#000000"); };
+  std::vector<std::string> fresh = clusters;
+  for (const SeparationChannel* c : locked) {
+    if (fresh.empty()) break;
+    const Lab target = toLab(hexColorOrBlack(colourOf(c->sources[0])));
+    size_t nearest = 0;
+    for (size_t i = 1; i < fresh.size(); ++i)
+      if (deltaE(toLab(hexColorOrBlack(fresh[i])), target) < deltaE(toLab(hexColorOrBlack(fresh[nearest])), target))
+        nearest = i;
+    fresh.erase(fresh.begin() + nearest);
+  }
+  const auto lockedCount = static_cast<int32_t>(locked.size());
+  fresh.resize(std::min<size_t>(fresh.size(), std::max(0, count - lockedCount)));
+  SeparationDoc doc;
+  doc.mode = mode;
+  doc.white = old->white;
+  doc.cmyk = old->cmyk;
+  doc.softness = old->softness;
+  for (const SeparationChannel* c : locked) {
+    SeparationChannel kept = *c;
+    kept.sources.clear();
+    for (int32_t s : c->sources) {
+      kept.sources.push_back(static_cast<int32_t>(doc.palette.size()));
+      doc.palette.push_back(colourOf(s));
+    }
+    doc.channels.push_back(kept);
+  }
+  const SeparationDoc added = createSeparation(mode, fresh);
+  for (SeparationChannel c : added.channels) {
+    while (channelIndex(doc, c.id) >= 0) c.id += "n";
+    for (int32_t& s : c.sources) s += static_cast<int32_t>(doc.palette.size());
+    doc.channels.push_back(c);
+  }
+  doc.palette.insert(doc.palette.end(), added.palette.begin(), added.palette.end());
+  RebuildResult out{doc, std::nullopt};
+  if (count < lockedCount) {
+    const std::string n = std::to_string(lockedCount);
+    out.warning = n + " cor(es) travada(s): a quantidade não pode ficar abaixo de " + n + ". Destrave uma cor para reduzir mais.";
+  }
+  return out;
+}
+
+MergeImpact mergeImpact(const SeparationDoc& doc, const std::string& into, const std::string& from,
+                        const std::vector<double>& shares) {
+  const int32_t a = channelIndex(doc, into), b = channelIndex(doc, from);
+  MergeImpact out;
+  if (a < 0 || b < 0) return out;
+  const Lab target = toLab(hexColorOrBlack(doc.channels[a].color));
+  double weighted = 0;
+  for (int32_t s : doc.channels[b].sources) {
+    if (s < 0 || s >= int32_t(doc.palette.size())) continue;
+    const double share = s < int32_t(shares.size()) ? shares[s] : 0;
+    weighted += share * deltaE(toLab(hexColorOrBlack(doc.palette[s])), target);
+    out.share += share;
+  }
+  out.meanDeltaE = out.share > 0 ? weighted / out.share : 0;
+  return out;
 }
 
 SeparationDoc mergeChannels(const SeparationDoc& doc, const std::string& into, const std::string& from) {

@@ -26,6 +26,26 @@ namespace kp {
 // Swaps with the previous (delta −1) or the next (+1) channel: the print order.
 [[nodiscard]] SeparationDoc moveChannel(const SeparationDoc& doc, const std::string& id, int32_t delta);
 
+// A new palette for the same art keeping the locked channels: each locked channel keeps its source
+// colours (the new colour nearest its first one is dropped), the first count − locked new colours
+// make new channels after them. Not for "cmyk", nor without an old document of the same mode with a
+// locked channel: then it is createSeparation. `warning` is set when count < locked channels.
+struct RebuildResult {
+  SeparationDoc doc;
+  std::optional<std::string> warning;
+};
+[[nodiscard]] RebuildResult rebuildKeepingLocked(const SeparationDoc* old, SeparationMode mode,
+                                                 const std::vector<std::string>& clusters, int32_t count);
+
+// What merging `from` into `into` costs: the share-weighted mean ΔE between each of from's source
+// colours and into's colour, and the total share of those sources (`shares` per palette index).
+struct MergeImpact {
+  double meanDeltaE = 0;
+  double share = 0;
+};
+[[nodiscard]] MergeImpact mergeImpact(const SeparationDoc& doc, const std::string& into, const std::string& from,
+                                      const std::vector<double>& shares);
+
 // The screen angle of the channel at `index` in the cycle of new channels.
 [[nodiscard]] double channelAngle(int32_t index);
 

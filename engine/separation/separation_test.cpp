@@ -5,6 +5,7 @@
 #include "engine/separation/color_namer.h"
 #include "engine/separation/ink_rules.h"
 #include "engine/separation/palette_analysis.h"
+#include "engine/separation/region_split.h"
 #include "engine/separation/separate.h"
 #include "engine/separation/separation_json.h"
 #include "engine/separation/separation_ops.h"
@@ -201,6 +202,44 @@ TEST(SeparationOps, CreateSplitMerge) {
   const SeparationDoc cmyk = createSeparation(SeparationMode::cmyk, {});
   EXPECT_EQ(cmyk.channels[3].name, "Preto");
   EXPECT_EQ(splitChannel(cmyk, "c1"), cmyk);
+}
+
+TEST(SeparationOps, RebuildKeepsLockedColours) {
+  SeparationDoc old = createSeparation(SeparationMode::spot, {"#ff0000", "#00ff00", "#0000ff"});
+  old = lockChannel(old, "c2", true);
+  const RebuildResult r = rebuildKeepingLocked(&old, SeparationMode::spot, {"#10f010", "#f01010", "#101010", "#ffffff"}, 3);
+  EXPECT_FALSE(r.warning);
+  ASSERT_EQ(r.doc.palette, (std::vector<std::string>{"#00ff00", "#f01010", "#101010"}));
+  EXPECT_EQ(r.doc.channels[0].id, "c2");
+  EXPECT_TRUE(r.doc.channels[0].locked);
+  EXPECT_EQ(r.doc.channels[1].id, "c1");
+  EXPECT_EQ(r.doc.channels[2].id, "c2n");
+  EXPECT_EQ(r.doc.channels[2].sources, (std::vector<int32_t>{2}));
+  EXPECT_EQ(*rebuildKeepingLocked(&old, SeparationMode::spot, {"#101010"}, 0).warning,
+            "1 cor(es) travada(s): a quantidade não pode ficar abaixo de 1. Destrave uma cor para reduzir mais.");
+  const MergeImpact impact = mergeImpact(old, "c1", "c3", {0.5, 0.3, 0.2});
+  EXPECT_DOUBLE_EQ(impact.share, 0.2);
+  EXPECT_GT(impact.meanDeltaE, 100);
+}
+
+TEST(SeparationOps, RegionSplit) {
+  const Raster logo = testLogo(240, 160);
+  SeparationDoc doc = createSeparation(SeparationMode::spot, testLogoPalette());
+  const SeparationResult r = separate(logo.view(), doc, 0.5);
+  const auto [cx, cy] = testLogoDiscCentre(240, 160);
+  EXPECT_EQ(*previewRegionSplit(doc, r, "c1", cx, cy).reason, "Clique numa região de “Azul”.");
+  const RegionSplitPreview disc = previewRegionSplit(doc, r, "c2", cx, cy);
+  ASSERT_FALSE(disc.reason);
+  EXPECT_GT(disc.pixels, 3000);
+  EXPECT_NEAR(disc.share, 1, 1e-9);
+  const SeparationDoc split = confirmRegionSplit(doc, "c2", cx, cy);
+  ASSERT_EQ(split.channels.size(), 4u);
+  const SeparationResult after = separate(logo.view(), split, 0.5);
+  const int x = static_cast<int>(cx * 240), y = static_cast<int>(cy * 160);
+  EXPECT_EQ(after.masks[1].at(x, y), 0);
+  EXPECT_EQ(after.masks[2].at(x, y), 255);
+  EXPECT_EQ(*previewRegionSplit(createSeparation(SeparationMode::cmyk, {}), r, "c1", cx, cy).reason,
+            "Dividir uma região vale para o modo de cores chapadas.");
 }
 
 TEST(InkRules, SourceBeyondThePaletteIsIgnored) {

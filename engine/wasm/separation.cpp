@@ -18,7 +18,8 @@
 //     palette: JSON list of "#rrggbb". Result: the document JSON.
 //   int32_t kp_separation_edit(const char* doc, uint32_t docLength, const char* op, uint32_t opLength)
 //     op: {"type":"merge","into","from"} | {"type":"split","id"} | {"type":"recolor","id","color"} |
-//         {"type":"lock","id","locked"} | {"type":"move","id","delta"}. Result: the document JSON.
+//         {"type":"lock","id","locked"} | {"type":"move","id","delta"} | {"type":"splitRegion","id","x","y"}.
+//     Result: the document JSON.
 //   int32_t kp_separation_inspect(const char* request, uint32_t length)
 //     request: {"doc", "settings", "input"}. Result: {"geometry":{…},"findings":[…]}.
 //   int32_t kp_separation_films(const uint8_t* rgba, int32_t w, int32_t h, const char* job, uint32_t jobLength)
@@ -31,6 +32,7 @@
 #include "engine/separation/composite.h"
 #include "engine/separation/film_export.h"
 #include "engine/separation/palette_analysis.h"
+#include "engine/separation/region_split.h"
 #include "engine/separation/separation_json.h"
 #include "engine/separation/separation_ops.h"
 #include "engine/wasm/boundary.h"
@@ -146,6 +148,10 @@ KP_EXPORT int32_t kp_separation_edit(const char* doc, uint32_t docLength, const 
     else if (type == "lock") {
       const kp::JsonValue* l = o.find("locked");
       next = kp::lockChannel(d, text("id"), l && l->isBoolean() && l->boolean);
+    } else if (type == "splitRegion") {
+      const kp::JsonValue* x = o.find("x");
+      const kp::JsonValue* y = o.find("y");
+      if (x && y && x->isNumber() && y->isNumber()) next = kp::confirmRegionSplit(d, text("id"), x->number, y->number);
     } else if (type == "move") {
       const kp::JsonValue* delta = o.find("delta");
       next = kp::moveChannel(d, text("id"), delta && delta->isNumber() && delta->number < 0 ? -1 : 1);

@@ -97,6 +97,7 @@ export type DocOperation =
   | { type: 'recolor'; id: string; color: string }
   | { type: 'lock'; id: string; locked: boolean }
   | { type: 'move'; id: string; delta: -1 | 1 }
+  | { type: 'splitRegion'; id: string; x: number; y: number }
 
 /** The document after `op`; an operation on unknown ids (or refused) gives an equal document. */
 export function editSeparation(m: EngineModule, doc: SeparationDoc, op: DocOperation): SeparationDoc {
