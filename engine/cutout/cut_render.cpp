@@ -1,0 +1,88 @@
+#include "engine/cutout/cut_render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/cutout/brush_stroke.h"
+#include "engine/cutout/guided_mask.h"
+#include "engine/cutout/mask_morphology.h"
+#include "engine/cutout/mask_smooth.h"
+
+namespace kp {
+
+bool cutsAnything(const CutRecipe& recipe) { return !recipe.ops.empty() || !recipe.strokes.empty(); }
+
+CutRenderer::CutRenderer(CutPicture picture, bool cache) : picture_(picture), cache_(cache) {
+  const RasterView& v = picture_.rgba;
+  ownAlpha_.resize(static_cast<size_t>(checkedMul(v.width, v.height)));
+  for (int32_t y = 0; y < v.height; ++y)
+    for (int32_t x = 0; x < v.width; ++x) ownAlpha_[int64_t{y} * v.width + x] = v.pixel(x, y)[3];
+}
+
+std::vector<uint8_t> CutRenderer::keepMask(const ColourOp& op) {
+  return colourKeepMask(picture_, op, cache_ ? DistanceSources{&maps_, &fullMaps_} : DistanceSources{});
+}
+
+std::vector<uint8_t> CutRenderer::combinedMask(const CutRecipe& recipe) {
+  std::vector<uint8_t> alpha = ownAlpha_;
+  for (const CutOp& op : recipe.ops) {
+    const std::vector<uint8_t> m = std::holds_alternative<ColourOp>(op)
+                                       ? keepMask(std::get<ColourOp>(op))
+                                       : aiAlpha(picture_.rgba, picture_.frame, std::get<AiOp>(op), recipe.refine.strength);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<uint8_t>((2 * alpha[i] * m[i] + 255) / 510);
+  }
+  return alpha;
+}
+
+std::vector<uint8_t> CutRenderer::renderAlpha(const CutRecipe& recipe, const RenderKeys& keys) {
+  if (!cutsAnything(recipe)) return ownAlpha_;
+  const int32_t w = picture_.rgba.width, h = picture_.rgba.height;
+  const bool keepRefined = cache_ && !keys.refined.empty();
+  std::vector<uint8_t> alpha;
+  if (keepRefined && keys.refined == refinedKey_) {
+    alpha = refined_;
+  } else {
+    if (cache_ && !keys.mask.empty() && keys.mask == maskKey_) {
+      alpha = mask_;
+    } else {
+      alpha = combinedMask(recipe);
+      if (cache_ && !keys.mask.empty()) maskKey_ = keys.mask, mask_ = alpha;
+    }
+    const double u = scaleUnit(w, h, picture_.frame);
+    const RefineSettings& r = recipe.refine;
+    erodeInPlace(alpha, w, h, static_cast<int32_t>(roundHalfUp(std::clamp(r.contract, 0.0, 30.0) * u)));
+    dilateInPlace(alpha, w, h, static_cast<int32_t>(roundHalfUp(std::clamp(r.expand, 0.0, 30.0) * u)));
+    smoothMaskInPlace(alpha, w, h, std::clamp(r.smooth, 0.0, 100.0) / 100 * 1.5 * u);
+    if (keepRefined) refinedKey_ = keys.refined, refined_ = alpha;
+  }
+  applyStrokesInPlace(alpha, ownAlpha_, w, h, picture_.frame, recipe.strokes);
+  return alpha;
+}
+
+EdgeColourInput CutRenderer::edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha) const {
+  EdgeColourInput in{picture_.rgba, alpha, scaleUnit(picture_.rgba.width, picture_.rgba.height, picture_.frame), {},
+                     cutsAnything(recipe) ? recipe.refine.defringe : 0};
+  for (const CutOp& op : recipe.ops)
+    if (const auto* c = std::get_if<ColourOp>(&op); c && c->colour &&
+                                                   std::find(in.keyed.begin(), in.keyed.end(), *c->colour) == in.keyed.end())
+      in.keyed.push_back(*c->colour);
+  return in;
+}
+
+void CutRenderer::renderInto(const CutRecipe& recipe, std::span<const uint8_t> alpha, PixelRect rect, uint8_t* out,
+                             int64_t stride) const {
+  renderEdgeColours(edgeInput(recipe, alpha), rect, out, stride);
+}
+
+Raster CutRenderer::renderRgba(const CutRecipe& recipe, std::span<const uint8_t> alpha) const {
+  Raster out(picture_.rgba.width, picture_.rgba.height);
+  renderInto(recipe, alpha, {0, 0, out.width, out.height}, out.pixels.data(), int64_t{out.width} * 4);
+  return out;
+}
+
+int32_t CutRenderer::reach() const {
+  const int32_t w = picture_.rgba.width, h = picture_.rgba.height;
+  return edgeColourReach(scaleUnit(w, h, picture_.frame), colourCell(w, h));
+}
+
+}  // namespace kp

@@ -1,0 +1,58 @@
+// The cut-out renderer of one picture: a recipe's final alpha (its masks multiplied, contracted or
+// expanded, smoothed, then the brush strokes) and its final colours (edge unmixing and halo removal,
+// edge_colour.h). Alpha is computed over the whole picture; colours over any rectangle, so an export
+// renders its colours band by band and a brush repaints only what it touched.
+// In the studio the renderer lives as long as its picture and caches the distance maps, the combined
+// mask and the refined mask under keys given by the caller (identities of the recipe's operations),
+// so moving one slider recomputes only the stages after it. Exports keep nothing: no distance map is
+// ever held at export size (about 1 byte of work per pixel besides the alpha).
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/raster.h"
+#include "engine/cutout/colour_keep.h"
+#include "engine/cutout/cut_recipe.h"
+#include "engine/cutout/edge_colour.h"
+
+namespace kp {
+
+struct RenderKeys {
+  std::string mask;     // empty: the combined mask is not kept
+  std::string refined;  // empty: the refined mask is not kept
+};
+
+class CutRenderer {
+ public:
+  // `cache` false for exports: nothing is kept between calls. The picture must outlive the renderer.
+  explicit CutRenderer(CutPicture picture, bool cache = true);
+
+  [[nodiscard]] const CutPicture& picture() const { return picture_; }
+  // The final alpha, w × h.
+  [[nodiscard]] std::vector<uint8_t> renderAlpha(const CutRecipe& recipe, const RenderKeys& keys = {});
+  // One colour operation's keep mask on this picture (the draft preview).
+  [[nodiscard]] std::vector<uint8_t> keepMask(const ColourOp& op);
+  // `rect` of the final RGBA for `alpha` (from renderAlpha) into `out`, rows `stride` bytes apart.
+  void renderInto(const CutRecipe& recipe, std::span<const uint8_t> alpha, PixelRect rect, uint8_t* out, int64_t stride) const;
+  [[nodiscard]] Raster renderRgba(const CutRecipe& recipe, std::span<const uint8_t> alpha) const;
+  // Pixels over which one changed alpha pixel can change others in the RGBA.
+  [[nodiscard]] int32_t reach() const;
+
+ private:
+  [[nodiscard]] std::vector<uint8_t> combinedMask(const CutRecipe& recipe);
+  [[nodiscard]] EdgeColourInput edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha) const;
+
+  CutPicture picture_;
+  bool cache_;
+  std::vector<uint8_t> ownAlpha_;
+  DistanceMaps maps_, fullMaps_;
+  std::string maskKey_, refinedKey_;
+  std::vector<uint8_t> mask_, refined_;
+};
+
+// Whether the recipe changes anything but the colours (masks or strokes).
+[[nodiscard]] bool cutsAnything(const CutRecipe& recipe);
+
+}  // namespace kp
