@@ -6,6 +6,9 @@
 #include "engine/separation/film_export.h"
 #include "engine/separation/film_geometry.h"
 #include "engine/separation/film_inspection.h"
+#include "engine/separation/layer_svg.h"
+#include "engine/separation/test_art.h"
+#include "engine/separation/vector_layers.h"
 #include "engine/separation/separation_ops.h"
 
 namespace kp {
@@ -86,6 +89,76 @@ TEST(FilmPackage, ManifestAndNotes) {
   EXPECT_NE(notes.find("\n  0. Base branca (choke 0.3 mm)\n  1. Ciano (#00a0e0) — retícula 45 LPI, 15°, circle\n"),
             std::string::npos);
   EXPECT_NE(notes.find("Avisos:\n  nenhum\n"), std::string::npos);
+}
+
+TEST(LayerSvg, StrictRules) {
+  const std::string ok =
+      R"x(<?xml version="1.0"?><!-- c --><svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="5mm" viewBox="0 0 10 5">)x"
+      R"x(<title>A</title><path d="M0 0L1 1Z" fill="#ff0000"/><path d="M2 2L3 3Z" fill="#00ff00"/></svg>)x";
+  const LayerValidation v = validateLayerSvg(ok);
+  EXPECT_TRUE(v.valid()) << (v.errors.empty() ? "" : v.errors[0]);
+  EXPECT_EQ(v.paths, 2);
+  EXPECT_EQ(v.fills, 2);
+  const std::pair<std::string, std::string> bad[] = {
+      {"  ", "SVG vazio"},
+      {R"x(<!DOCTYPE svg><svg/>)x", "declarações XML não permitidas (DOCTYPE/ENTITY/CDATA)"},
+      {R"x(<svg><image/></svg>)x", "elemento não permitido (imagem, script, referência ou estilo)"},
+      {R"x(<svg onload="x()"></svg>)x", "atributo de evento não permitido"},
+      {R"x(<svg><path fill="url(#g)"/></svg>)x", "referência externa ou dado embutido não permitido"},
+      {R"x(<svg><g></g></svg>)x", "elemento não permitido: <g>"},
+      {R"x(<svg><title></svg></title>)x", "fechamento fora de ordem: </svg>"},
+      {R"x(<svg><svg></svg></svg>)x", "<svg> aninhado"},
+      {R"x(<path d="M0 0"/>)x", "<path> fora do <svg>"},
+      {R"x(<svg width=10></svg>)x", "atributos mal formados em <svg>"},
+      {R"x(<svg><path d="M0 0" stroke="#000000"/></svg>)x", "atributo não permitido em <path>: stroke"},
+      {R"x(<svg><path fill="red"/></svg>)x", "cor inválida: red"},
+      {R"x(<svg><path d="M0 0 ; x"/></svg>)x", "dados de caminho inválidos"},
+      {R"x(<svg viewBox="0 0 -1 5"></svg>)x", "viewBox inválido"},
+      {R"x(<svg width="3furlongs"></svg>)x", "width inválido: 3furlongs"},
+      {R"x(<svg></svg><svg></svg>)x", "o SVG precisa de exatamente uma raiz <svg>"},
+      {R"x(<svg>)x", "elementos não fechados"},
+      {R"x(<svg width="1" height="1"></svg>)x", "sem viewBox"},
+      {R"x(<svg viewBox="0 0 1 1"></svg>)x", "sem largura/altura"},
+      {R"x(<svg></svg>)x", "nenhum caminho vetorial"},
+  };
+  for (const auto& [svg, error] : bad) {
+    const auto errors = validateLayerSvg(svg).errors;
+    EXPECT_NE(std::find(errors.begin(), errors.end(), error), errors.end()) << svg << " → " << error;
+  }
+}
+
+TEST(LayerSvg, RescaleAcceptsOnlyMovableCommands) {
+  EXPECT_EQ(*rescalePathData("M0 0L10 5C1 2 3 4 5 6Z", 2, 0.5), "M 0 0 L 20 2.5 C 2 1 6 2 10 3 Z");
+  EXPECT_EQ(*rescalePathData("m1.005-2e1", 1, 1), "m 1 -20");
+  EXPECT_FALSE(rescalePathData("M0 0A5 5 0 0 1 10 10", 1, 1));  // an elliptical arc cannot be scaled safely
+  EXPECT_FALSE(rescalePathData("M0 0L1", 1, 1));
+  EXPECT_FALSE(rescalePathData("M0 0H5", 1, 1));
+}
+
+TEST(VectorLayers, EveryChannelTracedInRegister) {
+  const Raster logo = testLogo(240, 160);
+  SeparationDoc doc = createSeparation(SeparationMode::spot, testLogoPalette());
+  doc.channels.push_back({.id = "c9", .name = "Vazio", .color = "#123456"});
+  const SeparationResult r = separate(logo.view(), doc, 0.5);
+  const std::vector<VectorLayer> layers = vectorLayers(r, doc, 120, 80);
+  ASSERT_EQ(layers.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(layers[i].svg) << layers[i].note;
+    EXPECT_EQ(layers[i].viewBox, "0 0 240 160");
+    EXPECT_TRUE(validateLayerSvg(*layers[i].svg).valid());
+    EXPECT_NE(layers[i].svg->find("width=\"120mm\" height=\"80mm\""), std::string::npos);
+  }
+  EXPECT_FALSE(layers[3].svg);
+  EXPECT_EQ(layers[3].note, "canal vazio (nenhum pixel cobre ≥ 50 %): nada a vetorizar");
+  std::vector<uint8_t> zip;
+  const VectorZipResult z = writeVectorLayersZip(layers, "Logo", 120, 80, {}, appendTo(zip));
+  EXPECT_EQ(z.zipName, "logo-camadas-vetoriais-3.zip");
+  EXPECT_EQ(z.message,
+            "ZIP com 3 camada(s) vetorial(is), mesmo viewBox e origem; 1 camada(s) sem vetor (veja o manifesto). O vetor parte "
+            "da prévia da separação; o contorno é o de ≥ 50 % de cobertura de cada canal.");
+  const std::string text(zip.begin(), zip.end());
+  EXPECT_NE(text.find("svg/02-amarelo-f0c814.svg"), std::string::npos);
+  EXPECT_NE(text.find("manifesto-vetor.json"), std::string::npos);
 }
 
 }  // namespace
