@@ -12,6 +12,12 @@ namespace kp {
 
 bool cutsAnything(const CutRecipe& recipe) { return !recipe.ops.empty() || !recipe.strokes.empty(); }
 
+int32_t removedSharePercent(std::span<const uint8_t> alpha) {
+  int64_t seen = 0, removed = 0;
+  for (size_t i = 0; i < alpha.size(); i += 7) ++seen, removed += alpha[i] < 128;
+  return seen ? static_cast<int32_t>(roundHalfUp(100.0 * removed / seen)) : 0;
+}
+
 CutRenderer::CutRenderer(CutPicture picture, bool cache) : picture_(picture), cache_(cache) {
   const RasterView& v = picture_.rgba;
   ownAlpha_.resize(static_cast<size_t>(checkedMul(v.width, v.height)));

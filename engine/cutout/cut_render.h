@@ -52,6 +52,9 @@ class CutRenderer {
   std::vector<uint8_t> mask_, refined_;
 };
 
+// The share of the picture a cut removed, in whole percent: alpha below 128 over every 7th pixel.
+[[nodiscard]] int32_t removedSharePercent(std::span<const uint8_t> alpha);
+
 // Whether the recipe changes anything but the colours (masks or strokes).
 [[nodiscard]] bool cutsAnything(const CutRecipe& recipe);
 

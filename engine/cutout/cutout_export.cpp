@@ -8,7 +8,7 @@
 
 namespace kp {
 
-void writeCutoutPng(const CutPicture& picture, const CutRecipe& recipe, const ByteSink& sink, double dpi) {
+int32_t writeCutoutPng(const CutPicture& picture, const CutRecipe& recipe, const ByteSink& sink, double dpi) {
   CutRenderer renderer(picture, false);
   const std::vector<uint8_t> alpha = renderer.renderAlpha(recipe);
   const int32_t w = picture.rgba.width, h = picture.rgba.height;
@@ -22,6 +22,7 @@ void writeCutoutPng(const CutPicture& picture, const CutRecipe& recipe, const By
             },
             nullptr, nullptr},
            sink);
+  return removedSharePercent(alpha);
 }
 
 }  // namespace kp

@@ -11,7 +11,7 @@ namespace kp {
 
 inline constexpr int32_t kExportBandRows = 512;
 
-// dpi 0: no resolution chunk.
-void writeCutoutPng(const CutPicture& picture, const CutRecipe& recipe, const ByteSink& sink, double dpi = 0);
+// dpi 0: no resolution chunk. Returns the removed share in whole percent (removedSharePercent).
+int32_t writeCutoutPng(const CutPicture& picture, const CutRecipe& recipe, const ByteSink& sink, double dpi = 0);
 
 }  // namespace kp
