@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kTransparent = 0xffffffffu;
 // OKLab distances. A step below kSimilar is a tone step of one colour; kThreadNear and kBlend decide
 // when a fringe joins a neighbour; colours within kSnap share a palette entry.
-constexpr double kSimilar = 0.02, kThreadNear = 0.08, kBlend = 0.03, kSnap = 0.03;
+constexpr double kSimilar = 0.02, kThreadNear = 0.04, kBlend = 0.03, kSnap = 0.03;
 
 int32_t findRoot(std::vector<int32_t>& parent, int32_t i) {
   while (parent[static_cast<size_t>(i)] != i) {
@@ -48,6 +48,7 @@ struct Patch {
   int64_t sum[3]{}, interiorSum[3]{};
   PixelBox box;
   std::vector<Link> links;
+  Oklab lab;  // of the mean colour
   bool dead = false;
 };
 
@@ -191,7 +192,7 @@ class PatchGraph {
   }
 
   // Patch `from` joins `into`.
-  void merge(int32_t from, int32_t into) {
+  void merge(int32_t from, int32_t into, LabCache& lab) {
     Patch& a = patches_[static_cast<size_t>(from)];
     Patch& b = patches_[static_cast<size_t>(into)];
     root_[static_cast<size_t>(from)] = into;
@@ -200,8 +201,10 @@ class PatchGraph {
     for (int c = 0; c < 3; ++c) b.sum[c] += a.sum[c], b.interiorSum[c] += a.interiorSum[c];
     b.box = {std::min(a.box.x0, b.box.x0), std::min(a.box.y0, b.box.y0), std::max(a.box.x1, b.box.x1),
              std::max(a.box.y1, b.box.y1)};
+    if (a.links.size() > b.links.size()) a.links.swap(b.links);  // append the shorter list
     b.links.insert(b.links.end(), a.links.begin(), a.links.end());
     std::vector<Link>().swap(a.links);
+    b.lab = lab(meanColor(b.sum, b.area));
   }
 
  private:
@@ -209,55 +212,63 @@ class PatchGraph {
   std::vector<int32_t> root_, slot_;
 };
 
+bool threadLike(const Patch& p) {
+  // About two pixels wide on average along its longer side, with almost no interior.
+  const int64_t longSide = std::max(p.box.x1 - p.box.x0, p.box.y1 - p.box.y0) + 1;
+  return p.interior * 8 < p.area && p.area * 2 <= longSide * 5;
+}
+
+// Whether any rule below could still move the patch.
+bool mayMerge(const Patch& p, int64_t speckleArea) { return p.area < 4 * speckleArea || threadLike(p); }
+
 // Where a patch goes, or -1 to stay: see the header for the rules.
-int32_t mergeTarget(PatchGraph& graph, int32_t i, int64_t speckleArea, LabCache& lab) {
+int32_t mergeTarget(PatchGraph& graph, int32_t i, int64_t speckleArea) {
   const Patch& p = graph[i];
   const std::vector<Link>& links = graph.resolve(i);
   if (links.empty()) return -1;
-  const Oklab self = lab(meanColor(p.sum, p.area));
+  const Oklab& self = p.lab;
   int32_t best = -1;
   double bestD = 0;
   int64_t bestContact = 0;
   for (const Link& link : links) {
-    const Patch& n = graph[link.patch];
-    const double d = labDistance2(self, lab(meanColor(n.sum, n.area)));
+    const double d = labDistance2(self, graph[link.patch].lab);
     if (best < 0 || d < bestD || (d == bestD && link.contact > bestContact)) best = link.patch, bestD = d, bestContact = link.contact;
   }
   if (p.area < speckleArea) return best;
-  if (p.interior * 8 < p.area) {
+  if (threadLike(p)) {
     if (bestD < kThreadNear * kThreadNear) return best;
     // A blend of two neighbours (the anti-aliased seam between them) joins the nearer one.
     const size_t n = std::min<size_t>(links.size(), 12);
     for (size_t a = 0; a < n; ++a)
       for (size_t b = a + 1; b < n; ++b) {
-        const Patch& pa = graph[links[a].patch];
-        const Patch& pb = graph[links[b].patch];
-        const Oklab la = lab(meanColor(pa.sum, pa.area)), lb = lab(meanColor(pb.sum, pb.area));
+        const Oklab& la = graph[links[a].patch].lab;
+        const Oklab& lb = graph[links[b].patch].lab;
         if (labSegmentDistance2(self, la, lb) < kBlend * kBlend)
           return labDistance2(self, la) <= labDistance2(self, lb) ? links[a].patch : links[b].patch;
       }
   }
-  if (bestD < kSimilar * kSimilar && p.area <= graph[best].area) return best;
+  if (bestD < kSimilar * kSimilar && p.area <= graph[best].area && p.area < 4 * speckleArea) return best;
   return -1;
 }
 
 void mergePatches(PatchGraph& graph, int64_t speckleArea, LabCache& lab) {
   using Entry = std::pair<int64_t, int32_t>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
-  for (int32_t i = 0; i < graph.size(); ++i) queue.push({graph[i].area, i});
+  for (int32_t i = 0; i < graph.size(); ++i)
+    if (mayMerge(graph[i], speckleArea)) queue.push({graph[i].area, i});
   while (!queue.empty()) {
     const auto [area, i] = queue.top();
     queue.pop();
     Patch& p = graph[i];
     if (graph.find(i) != i || p.dead || p.area != area) continue;
-    const int32_t target = mergeTarget(graph, i, speckleArea, lab);
+    const int32_t target = mergeTarget(graph, i, speckleArea);
     if (target < 0) {
       // A speck with no coloured neighbour (alone on transparency) is noise.
       if (p.area < speckleArea && p.links.empty()) p.dead = true;
       continue;
     }
-    graph.merge(i, target);
-    queue.push({graph[target].area, target});
+    graph.merge(i, target, lab);
+    if (mayMerge(graph[target], speckleArea)) queue.push({graph[target].area, target});
   }
 }
 
@@ -325,6 +336,7 @@ ColorRegions findColorRegions(RasterView rgba, const PatchOptions& options) {
   if (count == 0) return out;
   PatchGraph graph(measurePatches(rgba, out.labels, count));
   LabCache lab;
+  for (int32_t i = 0; i < graph.size(); ++i) graph[i].lab = lab(meanColor(graph[i].sum, graph[i].area));
   const int64_t speckle = std::max(1, options.filterSpeckle);
   mergePatches(graph, speckle * speckle, lab);
 
@@ -349,8 +361,8 @@ ColorRegions findColorRegions(RasterView rgba, const PatchOptions& options) {
     for (const Link& link : std::vector<Link>(graph.resolve(r))) {
       const int32_t a = graph.find(r), b = graph.find(link.patch);
       if (a == b || colorOf[static_cast<size_t>(a)] != colorOf[static_cast<size_t>(b)]) continue;
-      if (graph[a].area >= graph[b].area) graph.merge(b, a);
-      else graph.merge(a, b);
+      if (graph[a].area >= graph[b].area) graph.merge(b, a, lab);
+      else graph.merge(a, b, lab);
     }
   }
 
