@@ -18,6 +18,7 @@
 #include "engine/separation/film_export.h"
 #include "engine/separation/palette_analysis.h"
 #include "engine/separation/separation_ops.h"
+#include "engine/separation/vector_layers.h"
 
 namespace kp::cli {
 namespace {
@@ -37,7 +38,8 @@ constexpr const char* kUsage =
     "  --dpi N               300, 360, 600, 720 ou 1200 (padrão 600)\n"
     "  --lpi N               retícula em todos os canais, 10 a 150 LPI (padrão: sólido em spot, 45 nos outros)\n"
     "  --negativo            tinta em branco sobre preto\n"
-    "  --preto-e-branco      fotolitos de 1 bit em vez de escala de cinza\n";
+    "  --preto-e-branco      fotolitos de 1 bit em vez de escala de cinza\n"
+    "  --camadas ARQUIVO     também grava as camadas vetoriais (um SVG por canal, mesmo registro) neste ZIP\n";
 
 SeparationMode parseMethod(const std::string& m, const Args& given) {
   if (m == "spot") return SeparationMode::spot;
@@ -72,7 +74,7 @@ int runSeparar(const std::vector<std::string>& args) {
   const Args given("separar", args,
                    {{{"-o", "--saida"}}, {{"--metodo"}}, {{"--cores"}}, {{"--camiseta"}}, {{"--base-branca"}, false},
                     {{"--largura-cm"}}, {{"--margem-mm"}}, {{"--dpi"}}, {{"--lpi"}}, {{"--negativo"}, false},
-                    {{"--preto-e-branco"}, false}});
+                    {{"--preto-e-branco"}, false}, {{"--camadas"}}});
   const std::string input = given.word(0), output = given.value("-o", "");
   const auto method = given.value("--metodo");
   if (input.empty() || output.empty() || !method)
@@ -128,6 +130,16 @@ int runSeparar(const std::vector<std::string>& args) {
     throw UserError(std::string("Não foi possível exportar: ") + e.what());
   }
   out.commit();
+  if (const auto layersPath = given.value("--camadas")) {
+    OutputFile layersOut(*layersPath);
+    const Raster working = workingRaster(source.view());
+    const SeparationResult preview = separate(working.view(), job.doc, job.settings.artWidthMm / working.width);
+    const auto layers = vectorLayers(preview, job.doc, job.settings.artWidthMm, job.settings.artHeightMm);
+    const VectorZipResult z =
+        writeVectorLayersZip(layers, job.artName, job.settings.artWidthMm, job.settings.artHeightMm, options.date, layersOut.sink());
+    layersOut.commit();
+    std::printf("%s: %s\n", layersPath->c_str(), z.message.c_str());
+  }
   for (const auto& f : result.findings)
     if (f.level != FindingLevel::info) std::fprintf(stderr, "%s\n", f.message.c_str());
   for (const auto& n : result.films.notices) std::fprintf(stderr, "%s\n", n.c_str());

@@ -25,6 +25,10 @@
 //   int32_t kp_separation_films(const uint8_t* rgba, int32_t w, int32_t h, const char* job, uint32_t jobLength)
 //     rgba: the full image. With "only" null: summary {"zipName","message","films":[…],"notices":[…],
 //     "findings":[…]} then the ZIP; else summary {"films":[…],"notices":[…]} then the one PNG film.
+//   int32_t kp_separation_vector_layers(const uint8_t* rgba, int32_t w, int32_t h, const char* request, uint32_t length)
+//     rgba: the working raster. request: {"doc", "mmPerPx", "widthMm", "heightMm", "artName", "zip": bool,
+//     "date": {…}}. Result: summary {"layers":[{"name","color","svg"|null,"paths","note","viewBox"}]
+//     (+ "zipName", "message" with zip)} then the ZIP (empty without zip).
 #include <cstring>
 
 #include "engine/core/checked.h"
@@ -35,6 +39,7 @@
 #include "engine/separation/region_split.h"
 #include "engine/separation/separation_json.h"
 #include "engine/separation/separation_ops.h"
+#include "engine/separation/vector_layers.h"
 #include "engine/wasm/boundary.h"
 
 namespace {
@@ -197,6 +202,50 @@ KP_EXPORT int32_t kp_separation_films(const uint8_t* rgba, int32_t w, int32_t h,
     }
     std::string out = framed(summary);
     append(out, bytes);
+    kp::wasm::setResult(std::move(out));
+  });
+}
+
+KP_EXPORT int32_t kp_separation_vector_layers(const uint8_t* rgba, int32_t w, int32_t h, const char* request,
+                                              uint32_t length) {
+  return kp::wasm::guarded([&] {
+    const kp::JsonValue v = kp::parseJson(textOf(request, length), "Pedido de camadas inválido.", {.maxBytes = 4 << 20});
+    const kp::JsonValue none;
+    auto number = [&](const char* key, double fallback) {
+      const kp::JsonValue* x = v.find(key);
+      return x && x->isNumber() && x->number > 0 ? x->number : fallback;
+    };
+    const kp::JsonValue* docJson = v.find("doc");
+    const kp::SeparationDoc doc = kp::readSeparationDoc(docJson ? *docJson : none);
+    const double widthMm = number("widthMm", 300), heightMm = number("heightMm", 300);
+    const kp::SeparationResult preview = kp::separate(viewOf(rgba, w, h), doc, number("mmPerPx", widthMm / w));
+    const std::vector<kp::VectorLayer> layers = kp::vectorLayers(preview, doc, widthMm, heightMm);
+    std::string summary = "{\"layers\":[";
+    for (size_t i = 0; i < layers.size(); ++i) {
+      if (i) summary += ',';
+      kp::JsonObjectWriter l(summary);
+      l.str("name", layers[i].name);
+      l.str("color", layers[i].color);
+      if (layers[i].svg) l.str("svg", *layers[i].svg);
+      else l.null("svg");
+      l.num("paths", layers[i].paths);
+      l.str("note", layers[i].note);
+      l.str("viewBox", layers[i].viewBox);
+    }
+    summary += ']';
+    std::vector<uint8_t> zip;
+    const kp::JsonValue* wantZip = v.find("zip");
+    if (wantZip && wantZip->isBoolean() && wantZip->boolean) {
+      const kp::JsonValue* name = v.find("artName");
+      const kp::FilmJobRequest dated = kp::parseFilmJob(textOf(request, length));
+      const kp::VectorZipResult r = kp::writeVectorLayersZip(layers, name && name->isString() ? name->string : "arte",
+                                                             widthMm, heightMm, dated.package.date, kp::appendTo(zip));
+      summary += ",\"zipName\":", kp::appendJsonString(summary, r.zipName);
+      summary += ",\"message\":", kp::appendJsonString(summary, r.message);
+    }
+    summary += '}';
+    std::string out = framed(summary);
+    append(out, zip);
     kp::wasm::setResult(std::move(out));
   });
 }

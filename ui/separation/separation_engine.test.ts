@@ -11,6 +11,7 @@ import {
   exportFilms,
   inspectFilms,
   separate,
+  vectorLayers,
 } from './separation_engine'
 
 const fsModule: string = 'node:fs'
@@ -88,6 +89,16 @@ describe('separation engine calls', () => {
     })
     expect(one.summary.films).toHaveLength(1)
     expect(Array.from(one.bytes.subarray(1, 4))).toEqual([0x50, 0x4e, 0x47])
+  })
+
+  it('traces every channel into a vector layer of the same viewBox', () => {
+    const image = logo()
+    const doc = createSeparation(engine, 'spot', ['#dc1e1e', '#1432c8'])
+    const r = vectorLayers(engine, image, { doc, mmPerPx: 0.5, widthMm: 60, heightMm: 40, artName: 'Logo', zip: true })
+    expect(r.layers.map((l) => l.viewBox)).toEqual(['0 0 120 80', '0 0 120 80'])
+    expect(r.layers.every((l) => l.svg !== null && l.svg.includes('width="60mm"'))).toBe(true)
+    expect(r.zipName).toBe('logo-camadas-vetoriais-2.zip')
+    expect(Array.from(r.zip.subarray(0, 2))).toEqual([0x50, 0x4b])
   })
 
   it('refuses records that are not ones', () => {

@@ -156,3 +156,29 @@ export function exportFilms(m: EngineModule, image: Rgba, job: FilmJob): FilmFil
   const { json, payload } = takeFramed(m)
   return { summary: json as FilmFiles['summary'], bytes: payload }
 }
+
+export type VectorLayer = Readonly<{ name: string; color: string; svg: string | null; paths: number; note: string; viewBox: string }>
+
+export type VectorLayersRequest = Readonly<{
+  doc: SeparationDoc
+  mmPerPx: number
+  widthMm: number
+  heightMm: number
+  artName: string
+  zip: boolean
+  date?: FilmJob['date']
+}>
+
+/** The channels of the working raster's separation traced into vector layers (and their ZIP with `zip`). */
+export function vectorLayers(
+  m: EngineModule,
+  image: Rgba,
+  req: VectorLayersRequest,
+): { layers: readonly VectorLayer[]; zipName?: string; message?: string; zip: Uint8Array } {
+  withBytes(m, bytesOf(image), (rgba) =>
+    withText(m, JSON.stringify(req), (json, length) => callEngine(m, '_kp_separation_vector_layers', rgba, image.w, image.h, json, length)),
+  )
+  const { json, payload } = takeFramed(m)
+  const r = json as { layers: VectorLayer[]; zipName?: string; message?: string }
+  return { ...r, zip: payload }
+}
