@@ -42,6 +42,7 @@ test: setup native
 	ctest --test-dir $(NATIVE) --output-on-failure -j 2
 	ctest --test-dir $(WASM) --output-on-failure
 	npx tsc -p . --noEmit
+	node scripts/check-import-cycles.mjs ui
 	npx vitest run
 	node --test --test-concurrency=1 tests/e2e/
 

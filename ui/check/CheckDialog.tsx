@@ -6,7 +6,8 @@ import { useEffect, useRef, useState } from 'preact/hooks'
 import { currentImage, settledCurrentImage, type CurrentImage } from '../studio/crop/current_image'
 import { state } from '../studio/store'
 import { selectTool } from '../studio/workspace/shell'
-import type { StageId } from '../studio/document/artwork'
+import { silkTool } from '../studio/tools/silk'
+import type { ToolId } from '../studio/tools/tool_record'
 import { formatDecimal } from '../studio/format'
 import { createCheckClient, type CheckClient } from './check_client'
 import { cellFills, DEFAULT_MIN_DETAIL_MM, FORM_INVALID, GRID_LINE, readCheckForm } from './check_form'
@@ -80,7 +81,7 @@ function CheckDialog(props: { onClose: () => void }) {
     cancel()
     props.onClose()
   }
-  const fix = (tool: StageId) => {
+  const fix = (tool: ToolId) => {
     close()
     selectTool(tool)
   }
@@ -185,7 +186,7 @@ function CheckDialog(props: { onClose: () => void }) {
               <p>
                 <strong>Silk:</strong> detalhes finos e resíduos viram problemas de tela; una tons de suavização no Separar cores antes de gravar.
               </p>
-              <button onClick={() => fix('silk')}>Abrir Separar cores (Silk)</button>
+              <button onClick={() => fix(silkTool.id)}>Abrir Separar cores (Silk)</button>
             </section>
           </div>
         </div>

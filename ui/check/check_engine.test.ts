@@ -6,6 +6,7 @@ import { EngineError } from '../engine/engine'
 import { loadEngine } from '../engine/module'
 import { runCheck } from './check_engine'
 import { cellNames, type CheckRequest } from './check_report'
+import { halftoneTool } from '../studio/tools/halftone'
 
 // The module's own .wasm (a path from the repository root in tests), passed as bytes: Node has no fetch of files.
 const wasmBinary = readFileSync(new URL(`../..${wasmUrl}`, import.meta.url))
@@ -28,7 +29,7 @@ describe('runCheck', () => {
     expect(Math.round(r.effectiveDpi)).toBe(102)
     expect(r.findings[0]).toMatchObject({ id: 'dpi', severity: 'critical', severityLabel: 'Crítico', title: 'Resolução efetiva: 102 DPI' })
     expect(r.findings[0].detail).toContain('Até 8,5 cm de largura a imagem chega a 300 DPI.')
-    expect(r.findings[0].fix).toEqual({ tool: 'halftone', label: 'Ajustar o tamanho de impressão' })
+    expect(r.findings[0].fix).toEqual({ tool: halftoneTool.id, label: 'Ajustar o tamanho de impressão' })
     expect(r.summary).toBe('25 × 12,5 cm · 102 DPI efetivos · transparente 70% · parcial 0,0%')
     expect(r.cells).toHaveLength(16)
   })

@@ -1,7 +1,7 @@
 // KolmiCheck's records on the interface side: the request the dialog makes and the report the
 // engine returns (as JSON text, read and checked here once). Every text and number shown to the
 // user is already formatted by the engine (`summary`, `title`, `detail`, `severityLabel`).
-import type { StageId } from '../studio/document/artwork'
+import type { ToolId } from '../studio/tools/tool_record'
 
 export type CheckSeverity = 'ok' | 'info' | 'warn' | 'critical'
 export type CellIssue = 'thin' | 'halo' | 'specks' | 'residue'
@@ -23,7 +23,7 @@ export type CheckFinding = Readonly<{
   severityLabel: string // "Ok", "Observação", "Atenção", "Crítico"
   title: string
   detail: string
-  fix?: Readonly<{ tool: StageId; label: string }>
+  fix?: Readonly<{ tool: ToolId; label: string }>
   cells: readonly number[] // row × 4 + col
 }>
 

@@ -1,7 +1,7 @@
 // Browsers decode truncated or lying files leniently (a PNG without image data, a JPEG cut in the
 // middle of its scan come out as a blank or half-grey picture). Before decoding, the file must at
 // least be whole: its chunk or marker structure reaches the format's end. Pixels are not checked.
-import type { ImageHeader } from './image_engine'
+import type { ImageHeader } from '../workers/image_protocol'
 
 function pngIsWhole(b: Uint8Array): boolean {
   const v = new DataView(b.buffer, b.byteOffset, b.byteLength)

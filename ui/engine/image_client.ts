@@ -1,7 +1,7 @@
 // The image worker's client: decode and analyse off the interface thread, or in the page when
 // workers are unavailable, switched off, or failed (the same engine code runs either way).
-import type { DecodedImage, ImageReply, ImageRequest, RegionImage, RegionRect } from '../workers/image_protocol'
-import { analyzeRaster, decodeFile, decodeRegion, reduceRaster, type ImageAnalysis } from './image_engine'
+import type { DecodedImage, ImageAnalysis, ImageReply, ImageRequest, RegionImage, RegionRect } from '../workers/image_protocol'
+import { analyzeRaster, decodeFile, decodeRegion, reduceRaster } from './image_engine'
 import { loadEngine } from './module'
 import { viaWorkerOrPage as orPage, WorkerClient } from './worker_client'
 

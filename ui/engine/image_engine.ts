@@ -1,31 +1,16 @@
 // The image worker's work, runnable in the worker or (as the fallback) in the page: the browser
 // decodes the file, the engine checks its header first and reduces it to the working raster with
 // its levels, and analyses rasters.
-import type { DecodedImage, RegionImage, RegionRect } from '../workers/image_protocol'
+import type { DecodedImage, ImageAnalysis, ImageHeader, RegionImage, RegionRect } from '../workers/image_protocol'
 import { fileIsWhole } from './file_structure'
 import { callEngine, readResult, takeResultText, withBytes } from './engine'
 import type { EngineModule } from './module'
 
-export type ImageAnalysis = Readonly<{
-  width: number
-  height: number
-  transparentShare: number
-  flatShare: number
-  palette: readonly { rgb: [number, number, number]; share: number }[]
-  paletteCoverage: number
-  tightShare: number
-  blockSize: number
-  fakeBackground: { light: number; dark: number; size: number } | null
-  suggested: 'logo' | 'illustration' | 'photo'
-  reason: string
-}>
-
 export const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG.'
 const HEADER_BYTES = 64 * 1024
 
-/** Width and height from the file's header, refusing files over the engine's pixel budget. */
-export type ImageHeader = { format: 'png' | 'jpeg' | 'webp' | 'gif'; width: number; height: number; orientation?: number }
 
+/** Width and height from the file's header, refusing files over the engine's pixel budget. */
 export async function checkImageHeader(m: EngineModule, file: Blob): Promise<ImageHeader> {
   let want = HEADER_BYTES
   for (;;) {

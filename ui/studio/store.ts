@@ -2,7 +2,7 @@
 // computeds and call the named actions; only this module assigns the signals.
 import { batch, computed, signal } from '@preact/signals'
 import type { HalftoneSettings } from '../halftone/settings'
-import type { ArtworkState, StageId } from './document/artwork'
+import type { ArtworkState } from './document/artwork'
 import { setLiveSettings as setLiveSettingsIn, type StageOutcome } from './document/stage_edits'
 import {
   activateVersion as activateVersionIn,
@@ -18,6 +18,8 @@ import {
   type Studio,
 } from './document/studio'
 import { versionLabel } from './document/versions'
+import { toolById } from './tools/registry'
+import type { ToolId } from './tools/tool_record'
 import { decodeToWorkImage, sampleWorkImage } from './open_image'
 import { drawSample, SAMPLE_TITLES, type SampleId } from './samples'
 
@@ -31,13 +33,9 @@ export const error = computed(() => errorLine.value)
 export const currentNotice = computed(() => notice.value)
 export const isLoading = computed(() => loading.value)
 
-// Whether the open tool has unapplied edits. The tool registry sits above this module (tools import
-// components that import the store), so the workspace hands the question in once at start-up.
-const pendingProbe = signal<(s: Studio) => boolean>(() => false)
-export function setPendingProbe(probe: (s: Studio) => boolean): void {
-  pendingProbe.value = probe
-}
-export const toolPending = computed(() => pendingProbe.value(studio.value))
+/** Whether the open tool has unapplied edits. */
+const pendingIn = (s: Studio) => toolById(s.stage).edits?.pending(s) ?? false
+export const toolPending = computed(() => pendingIn(studio.value))
 export const dirty = computed(() => anyDirty(studio.value, toolPending.value))
 
 let loadRequests = 0 // a later open wins: results of earlier requests are dropped
@@ -80,7 +78,7 @@ export function setLiveSettings(cfg: HalftoneSettings): void {
 }
 
 /** Snapshot of the active tab with the open tool's pending state. */
-const snapshot = (s: Studio) => snapshotActive(s, pendingProbe.peek()(s)) // peek: an action, not a render
+const snapshot = (s: Studio) => snapshotActive(s, pendingIn(s))
 
 /** Opens a file as the active tab's image (replacing its art), or as the first tab. */
 export async function openImage(file: File): Promise<boolean> {
@@ -169,7 +167,7 @@ export function activateVersion(id: number): void {
   notify(`Versão em uso: ${versionLabel(next.committed)}. As ferramentas passam a usá-la.`)
 }
 
-export function selectStage(stage: StageId): void {
+export function selectStage(stage: ToolId): void {
   studio.value = { ...studio.value, stage }
 }
 

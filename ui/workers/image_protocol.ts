@@ -1,6 +1,22 @@
 // Messages of the image worker: decoding to the working raster with its levels, and analysis.
 import type { ErrorReply } from '../engine/worker_client'
-import type { ImageAnalysis } from '../engine/image_engine'
+
+export type ImageAnalysis = Readonly<{
+  width: number
+  height: number
+  transparentShare: number
+  flatShare: number
+  palette: readonly { rgb: [number, number, number]; share: number }[]
+  paletteCoverage: number
+  tightShare: number
+  blockSize: number
+  fakeBackground: { light: number; dark: number; size: number } | null
+  suggested: 'logo' | 'illustration' | 'photo'
+  reason: string
+}>
+
+/** The header facts of a file, read by the engine before decoding. */
+export type ImageHeader = { format: 'png' | 'jpeg' | 'webp' | 'gif'; width: number; height: number; orientation?: number }
 
 export type Level = { w: number; h: number; data: ArrayBuffer }
 export type DecodedImage = { native: { w: number; h: number }; width: number; height: number; levels: Level[] }

@@ -3,7 +3,8 @@
 import { render } from 'preact'
 import { useState } from 'preact/hooks'
 import '../../../ui/styles.css'
-import { ZoomViewer, type DrawInfo } from '../../../ui/studio/viewer/ZoomViewer'
+import type { DrawInfo } from '../../../ui/studio/viewer/view_math'
+import { ZoomViewer } from '../../../ui/studio/viewer/ZoomViewer'
 
 const log: string[] = []
 Object.assign(window, { viewerLog: log })

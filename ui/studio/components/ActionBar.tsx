@@ -1,7 +1,9 @@
+// The action bar: the open tool's notice or status, its apply and discard buttons (or its own
+// buttons) and "Usar resultado em…".
 import { currentNotice, state, toolPending } from '../store'
+import { panelsOf } from '../tools/panels'
 import { useResultEntries } from '../workspace/handoff'
 import { actionStatus, applyOpenTool, currentTool, discardOpenTool } from '../workspace/shell'
-import { hasVector } from '../workspace/vector_summary'
 import { Stats } from './Stats'
 import { UseResultMenu } from './UseResultMenu'
 
@@ -28,7 +30,8 @@ export function ActionBar() {
   const status = notice || actionStatus.value || (own ? own.status(s) : edits && (pending || preview) ? (edits.pendingText?.(s) ?? PENDING_TEXT) : '')
   const canApply = !!edits && (pending || preview)
   const applyTip = !edits ? '' : canApply ? edits.applyTip(s) : edits.applied(s) ? 'Já aplicado: mude os ajustes para aplicar de novo' : 'Nada a aplicar ainda'
-  const entries = tool.handsOff ? useResultEntries(tool.id, hasVector.value) : []
+  const entries = useResultEntries(tool)
+  const OwnButtons = panelsOf(tool.id).Buttons
   return (
     <div class="action-bar">
       <span class="action-status" role="status" title={status}>
@@ -37,7 +40,7 @@ export function ActionBar() {
       <Stats class="stats-wide" />
       <div class="action-buttons">
         {entries.length > 0 && (!own || own.handOff(s)) && <UseResultMenu entries={entries} />}
-        {own && <own.Buttons />}
+        {own && OwnButtons && <OwnButtons />}
         {edits && !own && pending && (
           <button title="Volta ao que estava aplicado ao trabalho" onClick={discardOpenTool}>
             Descartar

@@ -1,6 +1,9 @@
+// The studio's frame: header, rail, the open tool's panel, the viewer with its bars, and the
+// export panel and dialogs above them.
 import { useEffect } from 'preact/hooks'
 import { setDirty } from '../../platform/host'
 import { dirty, isLoading, state } from '../store'
+import { panelsOf } from '../tools/panels'
 import { TOOLS } from '../tools/registry'
 import { currentTool, mountedTools, panelOpen, versionPanelOpen, watchFullScreen } from '../workspace/shell'
 import { ActionBar } from './ActionBar'
@@ -30,7 +33,7 @@ export function App() {
   useEffect(() => watchCropEditor(), [])
   useEffect(() => watchCurrentImage(), [])
   const tool = currentTool.value
-  const ownsArea = !!tool.Workspace
+  const ownsArea = !!tool.ownsArea
   return (
     <div class="studio" data-tool={state.value.stage} aria-busy={isLoading.value ? 'true' : 'false'}>
       <Header />
@@ -60,8 +63,9 @@ function MountedWorkspaces() {
   const open = currentTool.value.id
   return (
     <>
-      {TOOLS.filter((t) => t.Workspace && mountedTools.value.has(t.id)).map((t) => {
-        const W = t.Workspace!
+      {TOOLS.filter((t) => mountedTools.value.has(t.id)).map((t) => {
+        const W = panelsOf(t.id).Workspace
+        if (!W) return null
         return (
           <div key={t.id} class="tool-workspace" hidden={t.id !== open}>
             <W />

@@ -1,7 +1,9 @@
-import type { ComponentType } from 'preact'
-import { useEffect, useRef, useState } from 'preact/hooks'
-import { sourceLabel, stageStatuses } from '../document/studio'
+// The controls panel: the open tool's title, "Aplicado", the source chip and hint, then the tool's
+// controls; and the separator that resizes it.
+import { useRef } from 'preact/hooks'
 import { loadSample, openImage, state } from '../store'
+import { panelsOf } from '../tools/panels'
+import { toolSource } from '../workspace/handoff'
 import type { ToolDef } from '../tools/tool'
 import { commitPanelWidth, currentTool, dragPanelWidth, panelWidth, resetPanelWidth, stepPanelWidth } from '../workspace/shell'
 import { PANEL_MAX, PANEL_MIN } from '../workspace/prefs'
@@ -11,7 +13,7 @@ import { chooseFile } from './FilePicker'
 export function ControlsPanel() {
   const s = state.value
   const tool = currentTool.value
-  const done = tool.id !== 'imagem' && stageStatuses(s)[tool.id] === 'done'
+  const done = !!tool.done?.(s)
   return (
     <>
       <aside class="panel" aria-label="Painel de controles" style={{ width: `${panelWidth.value}px` }}>
@@ -22,7 +24,7 @@ export function ControlsPanel() {
           </div>
           {s.image && (
             <span class="source-chip" title="De onde esta ferramenta lê a arte (troque em Imagem atual → Ver versões)">
-              Fonte: {sourceLabel(s, tool.id)}
+              Fonte: {toolSource(s, tool)}
             </span>
           )}
           <p class="panel-hint">{tool.hint}</p>
@@ -48,35 +50,9 @@ function NeedsImage(props: { tool: ToolDef }) {
   )
 }
 
-// Panels loaded on demand, kept once loaded; a failed load leaves the loading text.
-const loaded = new Map<ToolDef['id'], ComponentType>()
-
 function ToolPanel(props: { tool: ToolDef }) {
-  const { tool } = props
-  const [, setTick] = useState(0)
-  useEffect(() => {
-    if (!tool.loadPanel || loaded.has(tool.id)) return
-    let live = true
-    tool.loadPanel().then(
-      (Panel) => {
-        loaded.set(tool.id, Panel)
-        if (live) setTick((n) => n + 1)
-      },
-      (e: unknown) => console.warn('painel não carregou', tool.id, e),
-    )
-    return () => {
-      live = false
-    }
-  }, [tool])
-  const Panel = tool.Panel ?? loaded.get(tool.id)
-  if (Panel) return <Panel />
-  if (!tool.loadPanel) return null
-  return (
-    <p class="loading" role="status">
-      <span class="spinner" aria-hidden="true" />
-      {tool.loadingText ?? `Abrindo ${tool.title}…`}
-    </p>
-  )
+  const Panel = panelsOf(props.tool.id).Panel
+  return Panel ? <Panel /> : null
 }
 
 /** Drag to resize; arrow keys ±16 px; double click returns to 312 px and forgets the stored width. */

@@ -1,5 +1,6 @@
+// The studio's dialogs: unapplied edits before leaving a tool or exporting, closing a tab,
+// removing or replacing the image, and the keyboard shortcuts.
 import { state, toolPending } from '../store'
-import { toolById } from '../tools/registry'
 import {
   answerExportPending,
   answerPending,
@@ -11,7 +12,6 @@ import {
   type DialogRequest,
 } from '../workspace/shell'
 import { SHORTCUTS } from '../workspace/shortcuts'
-import { hasVector } from '../workspace/vector_summary'
 import { Dialog } from './Dialog'
 
 /** The one dialog open at a time, built from the request in the shell's state. */
@@ -57,11 +57,8 @@ function DialogFor({ d }: { d: DialogRequest }) {
         </Dialog>
       )
     case 'close-tab': {
-      const active = d.id === s.activeTab
-      const vec = active && hasVector.value
-      const edits = active && toolPending.value
-      const what = vec ? `O vetor gerado ou editado${edits ? ' e os ajustes não aplicados' : ''}` : edits ? 'Os ajustes ainda não aplicados' : ''
-      const lost = what ? ` ${what} serão descartados: baixe ou aplique antes.` : ''
+      const edits = d.id === s.activeTab && toolPending.value
+      const lost = edits ? ' Os ajustes ainda não aplicados serão descartados: baixe ou aplique antes.' : ''
       return (
         <Dialog
           title="Fechar esta arte?"
@@ -86,14 +83,14 @@ function DialogFor({ d }: { d: DialogRequest }) {
         >
           <p>Esta ação removerá a imagem atual e poderá descartar resultados associados que não estejam salvos.</p>
           <p>
-            {`Sai do projeto: ${s.image?.name ?? ''}${n > 1 ? ` e as ${n} versões dela` : ''}${hasVector.value ? ', o vetor' : ''}${toolPending.value ? ' e os ajustes não aplicados' : ''}`}
+            {`Sai do projeto: ${s.image?.name ?? ''}${n > 1 ? ` e as ${n} versões dela` : ''}${toolPending.value ? ' e os ajustes não aplicados' : ''}`}
             . Gang Sheet e Separar cores não mudam. O arquivo no seu computador não muda.
           </p>
         </Dialog>
       )
     }
     case 'replace': {
-      const dirty = (s.versions?.list.length ?? 0) > 1 || toolPending.value || hasVector.value
+      const dirty = (s.versions?.list.length ?? 0) > 1 || toolPending.value
       return (
         <Dialog
           title="Substituir a imagem atual?"
@@ -106,28 +103,12 @@ function DialogFor({ d }: { d: DialogRequest }) {
           <p>
             A imagem só é trocada depois que você escolher um arquivo válido; se cancelar a escolha, nada muda.{' '}
             {dirty
-              ? `As versões${hasVector.value ? ', o vetor' : ''} e as edições desta imagem não ficam guardadas depois da troca: baixe antes o que quiser manter.`
+              ? `As versões e as edições desta imagem não ficam guardadas depois da troca: baixe antes o que quiser manter.`
               : 'Esta imagem ainda não tem edições aplicadas.'}
           </p>
         </Dialog>
       )
     }
-    case 'gang-pending':
-      return (
-        <Dialog
-          title="Há alterações não aplicadas."
-          buttons={[
-            { label: 'Cancelar', onClick: closeDialog },
-            { label: 'Enviar a última versão confirmada', onClick: () => (closeDialog(), d.send(false)) },
-            { label: 'Aplicar e enviar', onClick: () => (closeDialog(), d.send(true)) },
-          ]}
-        >
-          <p>
-            Em {toolById(s.stage).title} há ajustes que ainda não foram aplicados. A arte pode ir ao Gang Sheet com eles (e eles passam a valer no
-            trabalho) ou com a última versão aplicada.
-          </p>
-        </Dialog>
-      )
     case 'shortcuts':
       return (
         <Dialog title="Atalhos de teclado" buttons={[{ label: 'Fechar', onClick: closeDialog }]}>

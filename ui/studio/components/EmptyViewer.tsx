@@ -1,27 +1,21 @@
-import type { StageId } from '../document/artwork'
+// The viewer without an image: the invitation, sending or dropping a file, the example, the saved
+// projects and the tools one can start from.
 import { desktopConfig } from '../config'
 import { error, loadSample, openImage } from '../store'
+import { TOOLS } from '../tools/registry'
 import { currentTool, selectTool } from '../workspace/shell'
 import { DropArea } from './DropArea'
 import { ProjectsList } from './ProjectsList'
 import { chooseFile } from './FilePicker'
 
-// "Ou comece por uma ferramenta": each selects its tool and, except the gang sheet and the
-// separation, opens the file chooser.
-const SHORTCUTS: readonly (readonly [string, StageId, boolean])[] = [
-  ['Remover fundo', 'fundo', true],
-  ['Criar Halftone', 'halftone', true],
-  ['Vetorizar', 'vetorizar', true],
-  ['Recortar', 'recorte', true],
-  ['Criar mockup', 'camiseta', true],
-  ['Editar SVG', 'vetorizar', true],
-  ['Gang Sheet', 'gang', false],
-  ['Separar cores', 'silk', false],
-]
+// "Ou comece por uma ferramenta": each selects its tool and, for the tools that work on an image,
+// opens the file chooser.
+const SHORTCUTS = TOOLS.flatMap((t) => (t.start ?? []).map((s) => ({ ...s, tool: t })))
+  .sort((a, b) => a.order - b.order)
 
 export function EmptyViewer() {
   const tool = currentTool.value
-  const title = tool.id !== 'imagem' && tool.invitation ? tool.invitation : desktopConfig.emptyTitle
+  const title = tool.invitation ?? desktopConfig.emptyTitle
   const open = () => chooseFile((f) => void openImage(f))
   return (
     <DropArea class="empty-viewer" onFile={(f) => void openImage(f)}>
@@ -42,12 +36,12 @@ export function EmptyViewer() {
         <div class="start-tools">
           <p class="caption">Ou comece por uma ferramenta</p>
           <div class="start-tool-buttons">
-            {SHORTCUTS.map(([label, id, chooser]) => (
+            {SHORTCUTS.map(({ label, tool: t }) => (
               <button
                 key={label}
                 onClick={() => {
-                  selectTool(id)
-                  if (chooser) open()
+                  selectTool(t.id)
+                  if (t.shortcutOpensChooser) open()
                 }}
               >
                 {label}

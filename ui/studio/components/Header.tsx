@@ -1,12 +1,13 @@
+// The header: the menu bar, full screen and "Exportar".
 import { state } from '../store'
-import { canExport, isFullScreen, requestExport, toggleFullScreen } from '../workspace/shell'
+import { canExport, currentTool, isFullScreen, requestExport, toggleFullScreen } from '../workspace/shell'
 import { MenuBar } from './MenuBar'
 
 /** The menu bar, full screen and "Exportar". The desktop header does not repeat the product name. */
 export function Header() {
   const s = state.value
   const hasImage = !!s.image
-  const ownExports = s.stage === 'gang' || s.stage === 'silk'
+  const ownExports = !!currentTool.value.ownsArea
   const exportTip = hasImage || ownExports ? 'Exportar o arquivo (PNG, SVG…)' : 'Envie uma imagem para baixar.'
   return (
     <header class="studio-header">

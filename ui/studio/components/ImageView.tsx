@@ -2,7 +2,6 @@
 // current image in a world of `widthCm` × printed height × 1.14 centimetres, drawn from cached
 // bitmaps of the pyramid level that matches the screen.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
-import type { ViewerApi } from '../viewer/ZoomViewer'
 import type { WorkImage } from '../document/artwork'
 import { croppedNativeSize, frameKey, frameToPixels, normalizeFrame, type CropFrame } from '../document/crop_frame'
 import { CropOverlay } from '../crop/CropOverlay'
@@ -11,7 +10,8 @@ import { state } from '../store'
 import { levelBitmaps, levelFor, type LevelBitmap } from '../viewer/image_bitmaps'
 import { reportZoomPercent, setVisibleViewer } from '../viewer/readout'
 import { zoomPercent } from '../viewer/view_math'
-import { ZoomViewer, type DrawInfo, type ViewerState } from '../viewer/ZoomViewer'
+import type { DrawInfo, ViewerApi, ViewerState } from '../viewer/view_math'
+import { ZoomViewer } from '../viewer/ZoomViewer'
 
 const WORLD_HEIGHT_ROOM = 1.14
 const CHECKER_A = '#7d8590'

@@ -1,14 +1,19 @@
+// The artwork's statistics: print size and the halftone's figures.
 import { printedHeightCm } from '../document/artwork'
+import { committedHalftone } from '../document/stage_edits'
 import { formatDecimal, formatFixed } from '../format'
 import { state } from '../store'
+import { currentTool } from '../workspace/shell'
 
 /** "Tamanho" and the halftone figures of the artwork. Dot counts come with the halftone plan. */
 export function Stats(props: { class: string }) {
   const s = state.value
   if (!s.image) return null
   const h = printedHeightCm(s.cfg.widthCm, s.image, s.cropInForce)
-  const halftone = s.stage === 'halftone' || s.committed.ht.applied
-  const lpi = s.stage === 'halftone' ? s.cfg.lpi : s.committed.ht.cfg.lpi
+  const live = !!currentTool.value.showsLiveHalftone
+  const ht = committedHalftone(s)
+  const halftone = live || ht.applied
+  const lpi = live ? s.cfg.lpi : ht.cfg.lpi
   const item = (k: string, v: string) => (
     <span class="stat" key={k}>
       <span class="stat-key">{k}</span> {v}

@@ -1,10 +1,13 @@
+// The status bar: zoom, pixel size and print resolution on the left; the preview's progress on the right.
 import { croppedNativeSize } from '../document/crop_frame'
 import { isLoading, state } from '../store'
 import { zoomPercentReadout } from '../viewer/readout'
 import { halftonePreview } from '../workspace/halftone_preview'
+import { currentTool } from '../workspace/shell'
 
 export function StatusBar() {
   const s = state.value
+  const tool = currentTool.value
   const size = s.image ? croppedNativeSize(s.cropInForce, s.image.native) : null
   const pct = zoomPercentReadout.value
   return (
@@ -16,9 +19,9 @@ export function StatusBar() {
           </span>
         )}
         {size && <span>{`${size.w} × ${size.h} px`}</span>}
-        {s.image && s.stage === 'halftone' && <span>{s.cfg.dpi} DPI de impressão</span>}
+        {s.image && tool.showsLiveHalftone && <span>{s.cfg.dpi} DPI de impressão</span>}
       </span>
-      <span class="status-right">{rightText(!!s.image, s.stage === 'halftone' || s.stage === 'camiseta', isLoading.value)}</span>
+      <span class="status-right">{rightText(!!s.image, !!tool.showsDotPreview, isLoading.value)}</span>
     </footer>
   )
 }

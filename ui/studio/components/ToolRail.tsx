@@ -1,4 +1,4 @@
-import { stageStatuses } from '../document/studio'
+// The tool rail: one button per tool in rail order, with its check mark once applied.
 import { state } from '../store'
 import { TOOLS } from '../tools/registry'
 import { selectTool } from '../workspace/shell'
@@ -7,7 +7,6 @@ import { ToolIcon } from './ToolIcon'
 /** One button per tool, in rail order; arrow keys, Home and End move the focus (wrapping). */
 export function ToolRail() {
   const s = state.value
-  const statuses = stageStatuses(s)
   const onKey = (e: KeyboardEvent) => {
     const buttons = [...(e.currentTarget as HTMLElement).querySelectorAll<HTMLButtonElement>('.rail-tool')]
     const i = buttons.indexOf(document.activeElement as HTMLButtonElement)
@@ -24,7 +23,7 @@ export function ToolRail() {
     <nav class="tool-rail" aria-label="Ferramentas" onKeyDown={onKey}>
       {TOOLS.map((t) => {
         const needsImage = !s.image && !t.worksWithoutImage
-        const done = t.id !== 'imagem' && statuses[t.id] === 'done'
+        const done = !!t.done?.(s)
         return (
           <button
             key={t.id}

@@ -1,8 +1,8 @@
+// "Usar resultado em…": the action bar's menu of the tools that take the open tool's result.
 import { useEffect, useRef, useState } from 'preact/hooks'
 import { state } from '../store'
 import { useResultSource, type UseResultEntry } from '../workspace/handoff'
-import { canSendToGang, sendArtworkToGang } from '../workspace/send_to_gang'
-import { selectTool } from '../workspace/shell'
+import { currentTool, selectTool } from '../workspace/shell'
 
 /** "Usar resultado em…": other tools that can take the result without exporting it. */
 export function UseResultMenu(props: { entries: readonly UseResultEntry[] }) {
@@ -22,8 +22,7 @@ export function UseResultMenu(props: { entries: readonly UseResultEntry[] }) {
   }, [open])
   const choose = (e: UseResultEntry) => {
     setOpen(false)
-    if (e.id === 'gang') sendArtworkToGang()
-    else selectTool(e.id)
+    selectTool(e.id)
   }
   return (
     <div class="menu-anchor" ref={box}>
@@ -32,9 +31,9 @@ export function UseResultMenu(props: { entries: readonly UseResultEntry[] }) {
       </button>
       {open && (
         <div class="popup-menu up" role="menu">
-          <div class="menu-heading">Fonte: {useResultSource(state.value)}</div>
+          <div class="menu-heading">Fonte: {useResultSource(state.value, currentTool.value)}</div>
           {props.entries.map((e) => (
-            <button key={e.id} role="menuitem" disabled={e.id === 'gang' && !canSendToGang.value} onClick={() => choose(e)}>
+            <button key={e.id} role="menuitem" onClick={() => choose(e)}>
               <span>{e.label}</span>
               {e.note && <span class="menu-note">{e.note}</span>}
             </button>

@@ -1,3 +1,4 @@
+// The viewer header: the panel toggle and the view switch "Arte" / "Mockup" / "Comparar".
 import { state } from '../store'
 import { hasStageView } from '../viewer/stage_views'
 import { chooseView, currentTool, panelOpen, setPanelOpen, viewOverride } from '../workspace/shell'
@@ -25,7 +26,7 @@ export function ViewerHeader() {
           <path d={open ? 'M9 4.5v15 M6 10l-1.5 2L6 14' : 'M9 4.5v15 M5 10l1.5 2L5 14'} />
         </svg>
       </button>
-      {tool.id !== 'vetorizar' && state.value.image && (
+      {!tool.hidesViewSwitch && state.value.image && (
         <div class="view-switch" role="group" aria-label="Visualização">
           {CHOICES.map((c) => (
             <button

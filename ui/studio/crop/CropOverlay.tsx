@@ -3,7 +3,7 @@
 // it; the darkening outside is painted on the viewer's canvas (crop_shade.ts).
 import { useRef } from 'preact/hooks'
 import type { CropFrame } from '../document/crop_frame'
-import type { ViewerState } from '../viewer/ZoomViewer'
+import type { ViewerState } from '../viewer/view_math'
 import { applyCropEdit, cancelCropEdit, setDraft } from './crop_actions'
 import { CROP_HANDLES, dragHandle, keyDraft, moveDraft, screenToNormalised, type CropHandle } from './crop_math'
 import { frameRect, type ImageRect } from './crop_shade'

@@ -1,22 +1,9 @@
 // The crop tool's panel and its action-bar buttons.
-import { croppedNativeSize, frameToPixels, normalizeFrame, type CropFrame } from '../document/crop_frame'
-import type { WorkImage } from '../document/artwork'
-import type { Studio } from '../document/studio'
+import { croppedNativeSize, normalizeFrame } from '../document/crop_frame'
 import { state } from '../store'
 import { applyCropEdit, cancelCropEdit, openCropEditor, useWholeImage } from './crop_actions'
+import { draftPixels, pct } from './crop_status'
 import './crop.css'
-
-const pct = (v: number) => Math.round(v * 100)
-
-/** The draft in native pixels (the frame-to-pixels rule on the native size). */
-const draftPixels = (f: CropFrame, img: WorkImage) => frameToPixels(f, img.native.w, img.native.h)
-
-/** The action bar's status while the editor is open. */
-export function cropEditorStatus(s: Studio): string {
-  if (!s.cropDraft || !s.image) return ''
-  const p = draftPixels(s.cropDraft, s.image)
-  return `Área selecionada: ${p.width} × ${p.height} px · ${pct(s.cropDraft.w)}% × ${pct(s.cropDraft.h)}%`
-}
 
 export function CropButtons() {
   if (!state.value.cropDraft) return null

@@ -13,6 +13,7 @@ import {
   WHOLE_IMAGE,
 } from '../document/crop_edits'
 import { commitStage, state, updateStudio } from '../store'
+import { cropRecord } from '../tools/recorte_record'
 import { ignoresGlobalKeys } from '../workspace/shortcuts'
 
 export const openCropEditor = () => updateStudio(startCropEditor)
@@ -42,7 +43,7 @@ export function watchCropEditor(): () => void {
   let shownKey: number | null = null // the load key the crop tool was last opened on
   const stop = effect(() => {
     const s = state.value
-    if (s.stage !== 'recorte') {
+    if (s.stage !== cropRecord.tool) {
       shownKey = null
       // Leaving with an unchanged draft closes the editor silently (a changed one asked first).
       if (s.cropDraft) updateStudio(cancelCropEditor)

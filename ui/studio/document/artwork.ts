@@ -1,27 +1,12 @@
 // The document model of one artwork: plain immutable records. The original file is never changed;
-// each edit is a recipe (removal), a frame (crop) or a settings record (halftone) kept on top of it.
+// each tool's edit is a committed record (../tools/tool_record.ts) kept on top of it.
 import type { HalftoneSettings } from '../../halftone/settings'
+import type { Committed } from '../tools/tool_record'
 import type { CropFrame } from './crop_frame'
 
-export type StageId = 'imagem' | 'fundo' | 'recorte' | 'halftone' | 'vetorizar' | 'camiseta' | 'gang' | 'silk'
-export const STAGE_IDS: readonly StageId[] = ['imagem', 'fundo', 'recorte', 'halftone', 'vetorizar', 'camiseta', 'gang', 'silk']
-
-/** Background-removal recipe. Compared by identity: the same committed instance, never by content. */
-export type CutRecipe = Readonly<{
-  ops: readonly unknown[]
-  strokes: readonly unknown[]
-  refine: unknown
-  enhance?: unknown
-}>
-export const EMPTY_RECIPE: CutRecipe = Object.freeze({ ops: Object.freeze([]), strokes: Object.freeze([]), refine: null })
-export const isEmptyRecipe = (r: CutRecipe) => r.ops.length === 0 && r.strokes.length === 0 && r.enhance == null
-
-export type CutState = Readonly<{ recipe: CutRecipe; applied: boolean }>
-export type HalftoneState = Readonly<{ applied: boolean; cfg: HalftoneSettings }>
-export const NO_CUT: CutState = Object.freeze({ recipe: EMPTY_RECIPE, applied: false })
-
-/** The committed state of an artwork (also the `state` of saved projects and sessions). */
-export type ArtworkState = Readonly<{ cfg: HalftoneSettings; cut: CutState; frame: CropFrame | null; ht: HalftoneState }>
+/** The committed state of an artwork (also the `state` of saved projects and sessions): the live
+ *  settings and every tool's committed record. */
+export type ArtworkState = Readonly<{ cfg: HalftoneSettings; records: Committed }>
 
 /** RGBA pixels, 8 bits per channel, not premultiplied (as canvases hand them out). */
 export type RasterImage = Readonly<{ width: number; height: number; data: Uint8ClampedArray }>

@@ -12,6 +12,8 @@ import {
   startCropEditor,
 } from './crop_edits'
 import { activateVersion, restoreTab, snapshotActive, type Studio } from './studio'
+import { cropRecord } from '../tools/recorte_record'
+import { recordOf, withRecord } from '../tools/tool_record'
 import { versionLabel } from './versions'
 
 const loaded = loadedStudio
@@ -24,7 +26,7 @@ describe('crop editing on the studio', () => {
     expect(cropPending(s)).toBe(false)
     const r = applyCrop(setCropDraft(s, { x: 0.001, y: 0, w: 0.998, h: 1 }))
     expect(r.notice).toBe('Sem recorte: a imagem inteira segue no trabalho.')
-    expect(r.studio.committed.frame).toBeNull()
+    expect(recordOf(r.studio.committed, cropRecord)).toBeNull()
     expect(r.studio.cropDraft).toBeNull()
     expect(r.studio.versions!.list).toHaveLength(1)
     expect(applyCropFromEditor(s).notice).toBe('Sem recorte: a imagem inteira será usada.')
@@ -36,10 +38,10 @@ describe('crop editing on the studio', () => {
     const r = applyCrop(s)
     expect(r.notice).toBe('Recorte aplicado ao trabalho.')
     expect(applyCropFromEditor(s).notice).toBe('Recorte aplicado.')
-    expect(frameKey(r.studio.committed.frame)).toBe('0.25000,0.25000,0.50000,0.50000')
+    expect(frameKey(recordOf(r.studio.committed, cropRecord))).toBe('0.25000,0.25000,0.50000,0.50000')
     expect(r.studio.cropInForce).toEqual(half)
     expect(r.studio.cropDraft).toBeNull()
-    expect(r.studio.versions!.list.map((v) => versionLabel(v))).toEqual(['Original', 'Recortada'])
+    expect(r.studio.versions!.list.map((v) => versionLabel(v.records))).toEqual(['Original', 'Recortada'])
     expect(cropPending(r.studio)).toBe(false)
   })
 
@@ -55,7 +57,7 @@ describe('crop editing on the studio', () => {
     expect(cancelCrop(moved).notice).toBe('Recorte cancelado: nada foi alterado.')
     const cleared = clearCropFrame(moved)
     expect(cleared.notice).toBe('Recorte removido: a imagem inteira segue no trabalho.')
-    expect(cleared.studio.committed.frame).toBeNull()
+    expect(recordOf(cleared.studio.committed, cropRecord)).toBeNull()
     expect(cleared.studio.cropInForce).toBeNull()
     expect(cleared.studio.versions!.active).toBe(cleared.studio.versions!.list[0].id) // back to the original
   })
@@ -75,7 +77,7 @@ describe('crop editing on the studio', () => {
     const tab = snapshotActive(editing).tabs[0]
     const reopened = startCropEditor(loaded()) // the editor opened by itself on the reloaded file
     expect(restoreTab(reopened, tab).cropDraft).toEqual(half)
-    const saved = restoreTab(reopened, { ...tab, state: { ...tab.state!, frame: half }, extra: null })
+    const saved = restoreTab(reopened, { ...tab, state: { ...tab.state!, records: withRecord(tab.state!.records, cropRecord, half) }, extra: null })
     expect(saved.cropDraft).toBeNull()
     expect(cropPending(saved)).toBe(false)
   })

@@ -1,11 +1,15 @@
 // The crop editor's operations on the studio: the committed frame (in `committed`), the crop in
 // force in the workspace (`cropInForce`) and the draft (`cropDraft`, present only while the editor
 // is open). Applying, discarding and clearing add or activate versions like every other tool.
+import { cropRecord } from '../tools/recorte_record'
+import { recordOf, withRecord } from '../tools/tool_record'
 import { clampFrame, frameKey, normalizeFrame, type CropFrame } from './crop_frame'
-import { clearCrop, DISCARD_NOTICE, type StageOutcome } from './stage_edits'
+import { DISCARD_NOTICE, type StageOutcome } from './stage_edits'
 import { commitVersion, type Studio } from './studio'
 
 export const WHOLE_IMAGE: CropFrame = Object.freeze({ x: 0, y: 0, w: 1, h: 1 })
+
+export const committedFrame = (s: Studio): CropFrame | null => recordOf(s.committed, cropRecord)
 
 export const cropEditorOpen = (s: Studio) => s.cropDraft !== null
 
@@ -31,7 +35,7 @@ export function cancelCropEditor(s: Studio): Studio {
 export const cropDraftChanged = (s: Studio) => !!s.cropDraft && frameKey(s.cropDraft) !== frameKey(s.cropInForce)
 
 export function cropPending(s: Studio): boolean {
-  return !!s.image && (cropDraftChanged(s) || frameKey(s.cropInForce) !== frameKey(s.committed.frame))
+  return !!s.image && (cropDraftChanged(s) || frameKey(s.cropInForce) !== frameKey(committedFrame(s)))
 }
 
 /** The frame an apply would commit: the draft while editing (absent when whole), else the crop in force. */
@@ -40,7 +44,7 @@ export const frameToApply = (s: Studio): CropFrame | null => normalizeFrame(s.cr
 /** Commits the draft (or the crop in force): the editor closes on it and a version is added. */
 export function applyCrop(s: Studio): StageOutcome {
   const frame = frameToApply(s)
-  const next = commitVersion({ ...s, cropInForce: frame, cropDraft: null }, { cut: s.committed.cut, frame, ht: s.committed.ht })
+  const next = commitVersion({ ...s, cropInForce: frame, cropDraft: null }, withRecord(s.committed, cropRecord, frame))
   return {
     studio: next,
     notice: frame ? 'Recorte aplicado ao trabalho.' : 'Sem recorte: a imagem inteira segue no trabalho.',
@@ -61,10 +65,11 @@ export function cancelCrop(s: Studio): StageOutcome {
 
 /** Back to the committed frame, editor closed. */
 export function discardCrop(s: Studio): StageOutcome {
-  return { studio: { ...s, cropDraft: null, cropInForce: s.committed.frame }, notice: DISCARD_NOTICE }
+  return { studio: { ...s, cropDraft: null, cropInForce: committedFrame(s) }, notice: DISCARD_NOTICE }
 }
 
 /** "Usar a imagem inteira" with a crop applied: the editor closes and no frame is committed. */
 export function clearCropFrame(s: Studio): StageOutcome {
-  return clearCrop({ ...s, cropDraft: null })
+  const studio = commitVersion({ ...s, cropInForce: null, cropDraft: null }, withRecord(s.committed, cropRecord, null))
+  return { studio, notice: 'Recorte removido: a imagem inteira segue no trabalho.' }
 }

@@ -1,15 +1,22 @@
 import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings } from '../../halftone/settings'
-import { EMPTY_RECIPE, NO_CUT, type CutRecipe } from './artwork'
-import { frameKey, frameToPixels, normalizeFrame } from './crop_frame'
-import { activateVersion, commitVersion, emptyStudio, imageLoaded, renameTab, sourceLabel, type Studio } from './studio'
+import { camisetaTool } from '../tools/camiseta'
+import { toolSource } from '../workspace/handoff'
+import { cutRecord, EMPTY_RECIPE, NO_CUT, type CutRecipe, type CutState } from '../tools/fundo_record'
+import { halftoneRecord, type HalftoneState } from '../tools/halftone_record'
+import { cropRecord } from '../tools/recorte_record'
+import { NO_RECORDS, withRecord, type Committed } from '../tools/tool_record'
+import { frameKey, frameToPixels, normalizeFrame, type CropFrame } from './crop_frame'
+import { activateVersion, commitVersion, emptyStudio, imageLoaded, renameTab, type Studio } from './studio'
 import { sanitizeTabName } from './tab_names'
-import { addVersion, versionLabel, versionListLabels, type VersionCandidate, type VersionList } from './versions'
+import { addVersion, versionLabel, versionListLabels, type VersionList } from './versions'
 
 const cfg = defaultHalftoneSettings
-const original: VersionCandidate = { cut: NO_CUT, frame: null, ht: { applied: false, cfg } }
-const withHt = (over: Partial<typeof cfg>): VersionCandidate => ({ cut: NO_CUT, frame: null, ht: { applied: true, cfg: { ...cfg, ...over } } })
-const start: VersionList = { workKey: 7, list: [{ id: 1, ...original }], active: 1 }
+const records = (cut: CutState, frame: CropFrame | null, ht: HalftoneState): Committed =>
+  withRecord(withRecord(withRecord(NO_RECORDS, cutRecord, cut), cropRecord, frame), halftoneRecord, ht)
+const original = records(NO_CUT, null, { applied: false, cfg })
+const withHt = (over: Partial<typeof cfg>) => records(NO_CUT, null, { applied: true, cfg: { ...cfg, ...over } })
+const start: VersionList = { workKey: 7, list: [{ id: 1, records: original }], active: 1 }
 
 function fakeImage(key: number, name = 'arte.png') {
   const file = new File([new Uint8Array(4)], name, { type: 'image/png' })
@@ -21,7 +28,7 @@ describe('versions', () => {
   it('adds, re-activates equal states and never versions dpi or shirt colour alone', () => {
     let v = start
     let id = 2
-    const step = (c: VersionCandidate) => ({ versions: v, nextId: id } = addVersion(v, 7, c, id))
+    const step = (c: Committed) => ({ versions: v, nextId: id } = addVersion(v, 7, c, id))
     step(withHt({ lpi: 30 }))
     expect(v.list.map((x) => x.id)).toEqual([1, 2])
     step(withHt({ lpi: 30, dpi: 600, shirtColor: '#f3f3f1' }))
@@ -48,17 +55,20 @@ describe('versions', () => {
   it('compares recipes by identity, not by content', () => {
     const a: CutRecipe = { ops: [1], strokes: [], refine: null }
     const b: CutRecipe = { ops: [1], strokes: [], refine: null }
-    let v = addVersion(start, 7, { ...original, cut: { recipe: a, applied: true } }, 2).versions
-    v = addVersion(v, 7, { ...original, cut: { recipe: b, applied: true } }, 3).versions
+    let v = addVersion(start, 7, withRecord(original, cutRecord, { recipe: a, applied: true }), 2).versions
+    v = addVersion(v, 7, withRecord(original, cutRecord, { recipe: b, applied: true }), 3).versions
     expect(v.list).toHaveLength(3)
   })
 
   it.each([
-    [{ cut: { recipe: EMPTY_RECIPE, applied: true }, frame: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }, ht: { applied: false, cfg } }, 'Sem fundo + recortada'],
-    [{ cut: NO_CUT, frame: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }, ht: { applied: true, cfg } }, 'Recortada + halftone'],
-    [{ cut: { recipe: EMPTY_RECIPE, applied: true }, frame: { x: 0.1, y: 0, w: 0.5, h: 0.5 }, ht: { applied: true, cfg } }, 'Sem fundo + recortada + halftone'],
+    [records({ recipe: EMPTY_RECIPE, applied: true }, { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }, { applied: false, cfg }), 'Sem fundo + recortada'],
+    [records(NO_CUT, { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }, { applied: true, cfg }), 'Recortada + halftone'],
+    [records({ recipe: EMPTY_RECIPE, applied: true }, { x: 0.1, y: 0, w: 0.5, h: 0.5 }, { applied: true, cfg }), 'Sem fundo + recortada + halftone'],
+    // the label's order is the tools' order, whatever order the records were committed in
+    [withRecord(withRecord(NO_RECORDS, halftoneRecord, { applied: true, cfg }), cutRecord, { recipe: EMPTY_RECIPE, applied: true }), 'Sem fundo + halftone'],
     [original, 'Original'],
-  ] as [VersionCandidate, string][])('labels %#', (c, label) => expect(versionLabel(c)).toBe(label))
+    [NO_RECORDS, 'Original'],
+  ] as [Committed, string][])('labels %#', (c, label) => expect(versionLabel(c)).toBe(label))
 
   it('numbers repeated labels by position', () => {
     expect(versionListLabels([original, withHt({ lpi: 30 }), withHt({ lpi: 40 })])).toEqual(['Original', 'Halftone (1)', 'Halftone (2)'])
@@ -82,7 +92,7 @@ describe('studio', () => {
     let s: Studio = imageLoaded(emptyStudio(), fakeImage(1))
     s = commitVersion(s, withHt({ lpi: 35 }))
     s = imageLoaded(s, fakeImage(2, 'outra.png'))
-    expect(s.versions!.list.map((v) => versionLabel(v))).toEqual(['Original', 'Halftone'])
+    expect(s.versions!.list.map((v) => versionLabel(v.records))).toEqual(['Original', 'Halftone'])
     expect(s.versions!.active).toBe(s.versions!.list[1].id)
     expect(s.tabs).toHaveLength(1) // opening while a tab exists replaces its art
     expect(s.tabs[0].name).toBe('outra.png')
@@ -95,7 +105,7 @@ describe('studio', () => {
     s = activateVersion(s, s.versions!.list[0].id)
     expect(s.cfg.dpi).toBe(600)
     expect(s.cfg.shirtColor).toBe('#f3f3f1')
-    expect(sourceLabel(s, 'camiseta')).toBe('Original')
+    expect(toolSource(s, camisetaTool)).toBe('Original')
   })
 
   it.each([

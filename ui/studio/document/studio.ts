@@ -1,15 +1,22 @@
 // The studio's open artworks as one immutable record and the pure operations on it. The store
 // (../store.ts) owns the single live instance; these functions never touch signals, workers or DOM.
+// Every tool's committed record is in `committed`; the live edits of the crop (its frame in force and
+// its draft) and of the halftone (the live settings `cfg`, which also hold the print size, dpi and
+// shirt colour) are fields here; other tools keep their unapplied edits in their own modules.
 import { defaultHalftoneSettings, type HalftoneSettings } from '../../halftone/settings'
-import { NO_CUT, type ArtworkState, type CutState, type HalftoneState, type StageId, type WorkImage } from './artwork'
+import { HOME_TOOL } from '../tools/home_tool'
+import { cropRecord } from '../tools/recorte_record'
+import { halftoneRecord } from '../tools/halftone_record'
+import { NO_RECORDS, recordOf, withRecord, type Committed, type ToolId } from '../tools/tool_record'
+import type { ArtworkState, WorkImage } from './artwork'
 import type { CropFrame } from './crop_frame'
 import { sanitizeTabName } from './tab_names'
-import { activeVersion, addVersion, versionLabel, type VersionCandidate, type VersionList } from './versions'
+import { activeVersion, addVersion, type VersionList } from './versions'
 
 /** Working snapshot of a tab: enough to bring the studio back exactly as it was. */
 export type ArtworkExtra = Readonly<{
   cfg: HalftoneSettings
-  stage: StageId
+  stage: ToolId
   versions: Readonly<{ list: VersionList['list']; active: number }> | null
   crop: Readonly<{ applied: CropFrame | null; draft: CropFrame | null }>
 }>
@@ -23,8 +30,6 @@ export type ArtworkTab = Readonly<{
   dirty: boolean
 }>
 
-export type Committed = Readonly<{ cut: CutState; frame: CropFrame | null; ht: HalftoneState }>
-
 export type Studio = Readonly<{
   image: WorkImage | null
   cfg: HalftoneSettings // live settings (print size, dpi and shirt colour included)
@@ -34,7 +39,7 @@ export type Studio = Readonly<{
   versions: VersionList | null
   tabs: readonly ArtworkTab[]
   activeTab: number | null
-  stage: StageId
+  stage: ToolId
   nextVersionId: number
   nextTabId: number
 }>
@@ -44,13 +49,13 @@ export function emptyStudio(): Studio {
   return {
     image: null,
     cfg,
-    committed: { cut: NO_CUT, frame: null, ht: { applied: false, cfg } },
+    committed: NO_RECORDS,
     cropInForce: null,
     cropDraft: null,
     versions: null,
     tabs: [],
     activeTab: null,
-    stage: 'imagem',
+    stage: HOME_TOOL,
     nextVersionId: 1,
     nextTabId: 1,
   }
@@ -58,15 +63,15 @@ export function emptyStudio(): Studio {
 
 /** A new image became the working image: reset the committed edits and start its version list. */
 export function imageLoaded(s: Studio, image: WorkImage): Studio {
-  const lastHt = s.committed.ht
-  const original: VersionCandidate = { cut: NO_CUT, frame: null, ht: { applied: false, cfg: lastHt.cfg } }
+  // The halftone goes on to the new image: its settings in the original, and applied as a second
+  // version when it was applied.
+  const lastHt = recordOf(s.committed, halftoneRecord)
+  const original = withRecord(NO_RECORDS, halftoneRecord, { applied: false, cfg: lastHt.cfg })
   let nextVersionId = s.nextVersionId
-  let versions: VersionList = { workKey: image.key, list: [{ id: nextVersionId++, ...original }], active: nextVersionId - 1 }
-  if (lastHt.applied) {
-    const r = addVersion(versions, image.key, { cut: NO_CUT, frame: null, ht: lastHt }, nextVersionId)
-    versions = r.versions
-    nextVersionId = r.nextId
-  }
+  let versions: VersionList = { workKey: image.key, list: [{ id: nextVersionId++, records: original }], active: nextVersionId - 1 }
+  const r = addVersion(versions, image.key, withRecord(NO_RECORDS, halftoneRecord, lastHt), nextVersionId)
+  versions = r.versions
+  nextVersionId = r.nextId
   let tabs = s.tabs
   let activeTab = s.activeTab
   let nextTabId = s.nextTabId
@@ -83,7 +88,7 @@ export function imageLoaded(s: Studio, image: WorkImage): Studio {
   return {
     ...s,
     image,
-    committed: { cut: NO_CUT, frame: null, ht: activeVersion(versions).ht },
+    committed: activeVersion(versions).records,
     cropInForce: null,
     cropDraft: null,
     versions,
@@ -94,7 +99,7 @@ export function imageLoaded(s: Studio, image: WorkImage): Studio {
   }
 }
 
-export function commitVersion(s: Studio, candidate: VersionCandidate): Studio {
+export function commitVersion(s: Studio, candidate: Committed): Studio {
   if (!s.image || !s.versions) return s
   const r = addVersion(s.versions, s.image.key, candidate, s.nextVersionId)
   if (r.versions === s.versions) return { ...s, committed: candidate }
@@ -108,19 +113,15 @@ export function activateVersion(s: Studio, id: number): Studio {
   return {
     ...s,
     versions: { ...s.versions, active: id },
-    committed: { cut: v.cut, frame: v.frame, ht: v.ht },
-    cropInForce: v.frame,
+    committed: v.records,
+    cropInForce: recordOf(v.records, cropRecord),
     cropDraft: null,
-    cfg: { ...v.ht.cfg, shirtColor: s.cfg.shirtColor, dpi: s.cfg.dpi },
+    cfg: { ...recordOf(v.records, halftoneRecord).cfg, shirtColor: s.cfg.shirtColor, dpi: s.cfg.dpi },
   }
 }
 
 export function committedState(s: Studio): ArtworkState {
-  return { cfg: s.cfg, ...s.committed }
-}
-
-export function committedLabel(s: Studio, includeHalftone = true): string {
-  return versionLabel(s.committed, includeHalftone)
+  return { cfg: s.cfg, records: s.committed }
 }
 
 /** The active tab is dirty when it has more than the original version (tools add their pending edits). */
@@ -152,14 +153,14 @@ export function restoreTab(s: Studio, tab: ArtworkTab): Studio {
   if (!s.image || !s.versions || !tab.state) return s
   let next: Studio = { ...s, image: { ...s.image, name: tab.name }, cfg: tab.state.cfg }
   const st = tab.state
-  next = { ...next, committed: { cut: st.cut, frame: st.frame, ht: st.ht }, cropInForce: st.frame, cropDraft: null }
+  next = { ...next, committed: st.records, cropInForce: recordOf(st.records, cropRecord), cropDraft: null }
   if (tab.extra) {
     const e = tab.extra
     if (e.versions) next = { ...next, versions: { workKey: s.image.key, list: e.versions.list, active: e.versions.active } }
     next = { ...next, cfg: e.cfg, cropInForce: e.crop.applied, cropDraft: e.crop.draft, stage: e.stage }
     return next
   }
-  return commitVersion(next, { cut: st.cut, frame: st.frame, ht: st.ht })
+  return commitVersion(next, st.records)
 }
 
 export function renameTab(s: Studio, id: number, raw: string): Studio {
@@ -183,37 +184,7 @@ export function withoutTab(s: Studio, id: number): Studio {
 }
 
 export function removeImage(s: Studio): Studio {
-  return { ...s, image: null, committed: { ...s.committed, cut: NO_CUT, frame: null }, cropInForce: null, cropDraft: null, versions: null, tabs: [], activeTab: null }
-}
-
-export type StageStatus = 'done' | 'idle'
-export function stageStatuses(s: Studio): Record<StageId, StageStatus> {
-  const d = (b: boolean): StageStatus => (b ? 'done' : 'idle')
-  return {
-    imagem: d(!!s.image),
-    fundo: d(s.committed.cut.applied),
-    recorte: d(!!s.committed.frame),
-    halftone: d(s.committed.ht.applied),
-    vetorizar: 'idle',
-    camiseta: 'idle',
-    gang: 'idle',
-    silk: 'idle',
-  }
-}
-
-/** The "Fonte:" chip of each tool. */
-export function sourceLabel(s: Studio, stage: StageId, vectorSource: 'original' | 'current' = 'current'): string {
-  switch (stage) {
-    case 'imagem':
-    case 'fundo':
-      return 'Original'
-    case 'recorte':
-      return s.committed.cut.applied ? 'Sem fundo' : 'Original'
-    case 'halftone':
-      return committedLabel(s, false)
-    case 'vetorizar':
-      return vectorSource === 'original' ? 'Original' : committedLabel(s, false)
-    default:
-      return committedLabel(s)
-  }
+  // Only the halftone stays, for the next image (as a new image takes it).
+  const committed = withRecord(NO_RECORDS, halftoneRecord, recordOf(s.committed, halftoneRecord))
+  return { ...s, image: null, committed, cropInForce: null, cropDraft: null, versions: null, tabs: [], activeTab: null }
 }

@@ -1,22 +1,12 @@
 // Versions of an artwork: each applied change adds one; the first is always the plain original and
 // at most 12 are kept. Equal candidates re-activate an existing version instead of adding a new one.
-import { halftoneSettingsEqual } from '../../halftone/settings'
-import type { CutState, HalftoneState } from './artwork'
-import { frameKey, type CropFrame } from './crop_frame'
+// A version is the tools' committed records; equality and labels come from each record's kind.
+import { recordsEqual, recordsLabel, type Committed } from '../tools/tool_record'
 
-export type ArtworkVersion = Readonly<{ id: number; cut: CutState; frame: CropFrame | null; ht: HalftoneState }>
-export type VersionCandidate = Omit<ArtworkVersion, 'id'>
+export type ArtworkVersion = Readonly<{ id: number; records: Committed }>
 export type VersionList = Readonly<{ workKey: number; list: readonly ArtworkVersion[]; active: number }>
 
 export const MAX_VERSIONS = 12
-
-export function versionsEqual(a: VersionCandidate, b: VersionCandidate): boolean {
-  if (a.cut.applied !== b.cut.applied) return false
-  if (a.cut.applied && a.cut.recipe !== b.cut.recipe) return false
-  if (frameKey(a.frame) !== frameKey(b.frame)) return false
-  if (a.ht.applied !== b.ht.applied) return false
-  return !a.ht.applied || halftoneSettingsEqual(a.ht.cfg, b.ht.cfg)
-}
 
 export function activeVersion(v: VersionList): ArtworkVersion {
   return v.list.find((x) => x.id === v.active) ?? v.list[0]
@@ -26,29 +16,23 @@ export function activeVersion(v: VersionList): ArtworkVersion {
 export function addVersion(
   v: VersionList,
   workKey: number,
-  candidate: VersionCandidate,
+  candidate: Committed,
   nextId: number,
 ): { versions: VersionList; nextId: number } {
   if (v.workKey !== workKey) return { versions: v, nextId }
-  if (versionsEqual(activeVersion(v), candidate)) return { versions: v, nextId }
-  const existing = v.list.find((x) => versionsEqual(x, candidate))
+  if (recordsEqual(activeVersion(v).records, candidate)) return { versions: v, nextId }
+  const existing = v.list.find((x) => recordsEqual(x.records, candidate))
   if (existing) return { versions: { ...v, active: existing.id }, nextId }
-  const added: ArtworkVersion = { id: nextId, cut: candidate.cut, frame: candidate.frame, ht: candidate.ht }
+  const added: ArtworkVersion = { id: nextId, records: candidate }
   let list = [...v.list, added]
   if (list.length > MAX_VERSIONS) list = [list[0], ...list.slice(list.length - (MAX_VERSIONS - 1))]
   return { versions: { workKey: v.workKey, list, active: added.id }, nextId: nextId + 1 }
 }
 
-export function versionLabel(v: VersionCandidate, includeHalftone = true): string {
-  const parts: string[] = []
-  if (v.cut.applied) parts.push('Sem fundo')
-  if (v.frame) parts.push(parts.length ? 'recortada' : 'Recortada')
-  if (v.ht.applied && includeHalftone) parts.push(parts.length ? 'halftone' : 'Halftone')
-  return parts.length ? parts.join(' + ') : 'Original'
-}
+export const versionLabel = recordsLabel
 
 /** Labels of a list, with " (n)" for labels that occur more than once. */
-export function versionListLabels(list: readonly VersionCandidate[]): string[] {
+export function versionListLabels(list: readonly Committed[]): string[] {
   const base = list.map((v) => versionLabel(v))
   const seen = new Map<string, number>()
   return base.map((label) => {

@@ -1,12 +1,9 @@
-import { useEffect, useRef, useState } from 'preact/hooks'
-import type { PrintDpi } from '../../halftone/settings'
-import type { ExportSize } from '../../workers/halftone_protocol'
-import { exportSize } from '../../halftone/plan_client'
-import { croppedNativeSize } from '../document/crop_frame'
-import { setLiveSettings, state } from '../store'
-import { registerExportHandler } from '../workspace/shell'
-import { confirmedSpec, specHeightCm, type ExportSpec } from './export_spec'
-import { specDotCount } from './export_runs'
+// "Exportar arquivo": the formats the tools offer, the chosen one's details and its run.
+import { useEffect, useRef } from 'preact/hooks'
+import { state } from '../store'
+import { FORMAT_DETAILS } from '../tools/panels'
+import type { ExportFormat } from '../tools/tool'
+import { currentTool, registerExportHandler } from '../workspace/shell'
 import {
   chosenFormat,
   closeExportPanel,
@@ -19,10 +16,7 @@ import {
   pickFormat,
   runChosenFormat,
 } from './export_panel'
-import { limitNote, presetDpiHint, resolutionNote, sizeCm, sizePx, type ExportFormat } from './formats'
 import './export.css'
-
-const DPI_CHOICES: readonly PrintDpi[] = [150, 300, 600]
 
 /** "Exportar arquivo": opened by the header's "Exportar"; Escape or a click outside closes it. */
 export function ExportPanel() {
@@ -55,8 +49,7 @@ function Panel() {
       document.removeEventListener('keydown', onKey, true)
     }
   }, [])
-  const stage = state.value.stage
-  const ownTool = stage === 'gang' || stage === 'silk'
+  const ownTool = !!currentTool.value.ownsArea
   return (
     <div class="export-panel" ref={root} role="dialog" aria-label="Exportar arquivo">
       <h2>Exportar arquivo</h2>
@@ -75,7 +68,7 @@ function Panel() {
 function FormatChoice() {
   const all = formats.value
   const chosenId = chosenFormat.value
-  const chosen = all.find((f) => f.id === chosenId) ?? null
+  const chosen = all.find((f) => f.id === chosenId)?.format ?? null
   const unavailable = all.filter((f) => f.reason !== null)
   return (
     <>
@@ -107,10 +100,11 @@ function FormatChoice() {
 }
 
 function Chosen({ format }: { format: ExportFormat }) {
+  const Details = FORMAT_DETAILS[format.id]
   return (
     <>
-      <p class="export-description">{format.description}</p>
-      {format.id === 'png' ? <PngDetails /> : <SvgDetails />}
+      <p class="export-description">{format.description(state.value)}</p>
+      {Details && <Details />}
       <button class="primary export-run" disabled={exportRunning.value} onClick={runChosenFormat}>
         {format.runLabel}
       </button>
@@ -126,98 +120,3 @@ function Chosen({ format }: { format: ExportFormat }) {
   )
 }
 
-/** The confirmed print size and the export size the engine computes for it. */
-function usePrintSize() {
-  const s = state.value
-  const spec = confirmedSpec(s)
-  const w = spec.cfg.widthCm
-  const h = s.image ? specHeightCm(spec, s.image) : 0
-  const dpi = spec.cfg.dpi
-  const [size, setSize] = useState<ExportSize | null>(null)
-  useEffect(() => {
-    let live = true
-    setSize(null)
-    exportSize(w, h, dpi).then(
-      (r) => live && setSize(r),
-      (e: unknown) => console.warn('exportação: tamanho não calculado', e),
-    )
-    return () => void (live = false)
-  }, [w, h, dpi])
-  return { s, spec, w, h, dpi, size }
-}
-
-/** The dots of the applied halftone, counted in the halftone worker; null until known. */
-function useDotCount(spec: ExportSpec): number | null {
-  const [dots, setDots] = useState<number | null>(null)
-  const key = spec.htApplied ? `${state.value.image?.key}|${JSON.stringify(spec)}` : ''
-  useEffect(() => {
-    setDots(null)
-    if (!key) return
-    let live = true
-    specDotCount(state.peek(), spec).then(
-      (n) => live && setDots(n),
-      (e: unknown) => console.warn('exportação: pontos não contados', e),
-    )
-    return () => void (live = false)
-  }, [key])
-  return dots
-}
-
-function PngDetails() {
-  const { s, spec, w, h, dpi, size } = usePrintSize()
-  const dots = useDotCount(spec)
-  const image = s.image!
-  const px = size ? sizePx(size.widthPx, size.heightPx) : '…'
-  const shownDpi = size?.dpi ?? dpi
-  const native = croppedNativeSize(s.committed.frame, image.native)
-  const note = resolutionNote({ nativeW: native.w, widthCm: w, dpi, cropped: !!s.committed.frame, sample: image.sample })
-  return (
-    <div class="export-details">
-      <dl>
-        <dt>Tamanho</dt>
-        <dd>{sizeCm(w, h)}</dd>
-        <dt>Resolução</dt>
-        <dd>
-          {px} · {shownDpi} DPI
-        </dd>
-        <dt>Fundo</dt>
-        <dd>Transparente</dd>
-        <dt>Halftone</dt>
-        <dd>{spec.htApplied ? `Aplicado${dots ? ` · ${dots.toLocaleString('pt-BR')} pontos` : ''}` : 'Não aplicado'}</dd>
-        {s.committed.frame && (
-          <>
-            <dt>Recorte</dt>
-            <dd>Aplicado</dd>
-          </>
-        )}
-      </dl>
-      <fieldset class="export-dpi">
-        <legend>Resolução do PNG</legend>
-        {DPI_CHOICES.map((d) => (
-          <label>
-            <input type="radio" name="export-dpi" checked={s.cfg.dpi === d} onChange={() => setLiveSettings({ ...s.cfg, dpi: d })} />
-            {d} DPI
-          </label>
-        ))}
-      </fieldset>
-      <p class="export-line">
-        {px} · {shownDpi} DPI · {sizeCm(w, h)} · fundo transparente{presetDpiHint(spec.cfg, spec.htApplied)}
-      </p>
-      {note && <p class="export-note">{note}</p>}
-      {size?.limited && <p class="export-note">{limitNote(dpi, size.dpi)}</p>}
-    </div>
-  )
-}
-
-function SvgDetails() {
-  const s = state.value
-  const spec = confirmedSpec(s)
-  const h = s.image ? specHeightCm(spec, s.image) : 0
-  const hybrid = spec.cfg.processing === 'selective'
-  return (
-    <p class="export-line">
-      {sizeCm(spec.cfg.widthCm, h)} · fundo transparente ·{' '}
-      {hybrid ? 'SVG híbrido (vetor + PNG): os pontos são vetoriais; as áreas sólidas vão como imagem PNG embutida.' : 'SVG vetorial: cada ponto é uma curva.'}
-    </p>
-  )
-}

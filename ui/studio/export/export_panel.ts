@@ -1,16 +1,17 @@
 // The export panel's state and actions: open or closed, the format chosen per tool, the status and
-// error lines of a run. Only this module assigns these signals.
+// error lines of a run. The formats are the tools' own (each tool's `formats`). Only this module
+// assigns these signals.
 import { batch, computed, signal } from '@preact/signals'
-import type { StageId } from '../document/artwork'
 import { notify, state, toolPending } from '../store'
-import { toolById } from '../tools/registry'
+import { EXPORT_FORMATS, toolById } from '../tools/registry'
+import type { ExportFormat } from '../tools/tool'
+import type { ToolId } from '../tools/tool_record'
 import { applyOpenTool, requestExportPending, type ExportTake } from '../workspace/shell'
-import { confirmedSpec, draftSpec, type ExportSpec } from './export_spec'
-import { exportHalftoneSvg, exportPrintPng, type RunResult } from './export_runs'
-import { chooseFormat, exportFormats, type ExportFormat, type ExportFormatId } from './formats'
+import type { ExportSpec } from './export_spec'
+import { chooseFormat } from './formats'
 
 const open = signal(false)
-const lastChosen = signal<Readonly<Partial<Record<StageId, ExportFormatId>>>>({})
+const lastChosen = signal<Readonly<Record<ToolId, string>>>({})
 const status = signal('')
 const errorText = signal('')
 const running = signal(false)
@@ -20,12 +21,13 @@ export const exportStatus = computed(() => status.value)
 export const exportError = computed(() => errorText.value)
 export const exportRunning = computed(() => running.value)
 
-export const formats = computed<ExportFormat[]>(() => {
+/** Every format with the reason it is unavailable now (null when available). */
+export const formats = computed(() => {
   const s = state.value
-  return exportFormats({ hasImage: !!s.image, htApplied: s.committed.ht.applied, processing: s.committed.ht.cfg.processing })
+  return EXPORT_FORMATS.map((f) => ({ format: f, id: f.id, label: f.label(s), reason: f.reason(s) }))
 })
 
-export const chosenFormat = computed<ExportFormatId | null>(() => chooseFormat(formats.value, lastChosen.value[state.value.stage], state.value.stage))
+export const chosenFormat = computed<string | null>(() => chooseFormat(formats.value, lastChosen.value[state.value.stage]))
 
 export function openExportPanel(): void {
   batch(() => {
@@ -38,15 +40,10 @@ export function closeExportPanel(): void {
   open.value = false
 }
 
-export function pickFormat(id: ExportFormatId): void {
+export function pickFormat(id: string): void {
   lastChosen.value = { ...lastChosen.value, [state.value.stage]: id }
 }
 
-const RUN_STATUS: Record<ExportFormatId, string> = { png: 'Gerando o PNG em alta resolução…', 'svg-halftone': 'Gerando o SVG…' }
-const RUN: Record<ExportFormatId, (spec: ExportSpec) => Promise<RunResult>> = {
-  png: (spec) => exportPrintPng(state.peek(), spec),
-  'svg-halftone': (spec) => exportHalftoneSvg(state.peek(), spec),
-}
 const STATUS_PAUSE_MS = 30 // lets the status line paint before the work starts
 
 /** The open tool has edits the file could take: pending edits or a halftone preview not applied. */
@@ -58,26 +55,27 @@ function hasUnappliedEdits(): boolean {
 
 /** "Baixar …": asks first when the open tool has unapplied edits. */
 export function runChosenFormat(): void {
-  const id = chosenFormat.peek()
-  if (!id || running.peek()) return
-  if (!hasUnappliedEdits()) return void run(id, confirmedSpec(state.peek()))
+  const format = EXPORT_FORMATS.find((f) => f.id === chosenFormat.peek())
+  if (!format || running.peek()) return
+  if (!hasUnappliedEdits()) return void run(format, format.spec(state.peek(), undefined))
   requestExportPending((take: ExportTake) => {
-    if (take === 'confirmed') return void run(id, confirmedSpec(state.peek()))
-    const spec = draftSpec(state.peek()) // taken before applying: the edits as they stand
+    const s = state.peek()
+    if (take === 'confirmed') return void run(format, format.spec(s, undefined))
+    const spec = format.spec(s, toolById(s.stage).edits?.draftExport) // taken before applying: the edits as they stand
     applyOpenTool()
-    void run(id, spec)
+    void run(format, spec)
   })
 }
 
-async function run(id: ExportFormatId, spec: ExportSpec): Promise<void> {
+async function run(format: ExportFormat, spec: ExportSpec): Promise<void> {
   batch(() => {
     running.value = true
     errorText.value = ''
-    status.value = RUN_STATUS[id]
+    status.value = format.runStatus
   })
   await new Promise((r) => setTimeout(r, STATUS_PAUSE_MS))
   try {
-    const result = await RUN[id](spec)
+    const result = await format.run(state.peek(), spec)
     if (result.kind === 'saved') notify(result.notice)
     else if (result.kind === 'failed') errorText.value = result.message
   } finally {

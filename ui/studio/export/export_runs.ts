@@ -4,18 +4,13 @@
 import { exportSize, planSummary, planSvg, printPng } from '../../halftone/plan_client'
 import { TOO_MANY_DOTS } from '../../halftone/plan_engine'
 import type { Studio } from '../document/studio'
-import { specHeightCm, type ExportSpec } from './export_spec'
+import { specHeightCm, type ExportSpec, type RunResult } from './export_spec'
 import { writeExport } from './export_writer'
 import { halftoneSvgName, pngDoneNotice, printPngName, svgDoneNotice } from './formats'
 import { printSources, type PrintSources } from './print_sources'
 import type { PlanInput } from '../../workers/halftone_protocol'
 
 export const MAX_SVG_DOTS = 700_000
-
-export type RunResult =
-  | Readonly<{ kind: 'saved'; notice: string }>
-  | Readonly<{ kind: 'not-saved' }> // cancelled in the save dialog, or the writer already reported its failure
-  | Readonly<{ kind: 'failed'; message: string }>
 
 const reasonOf = (e: unknown) => (e instanceof Error ? e.message : String(e))
 

@@ -4,7 +4,12 @@ import { defaultHalftoneSettings as D } from '../../halftone/settings'
 import { setCropDraft, startCropEditor } from '../document/crop_edits'
 import { applyHalftone } from '../document/stage_edits'
 import type { Studio } from '../document/studio'
+import { halftoneTool } from '../tools/halftone'
+import { recorteTool } from '../tools/recorte'
 import { confirmedSpec, draftSpec, specHeightCm } from './export_spec'
+
+const cropDraft = recorteTool.edits!.draftExport
+const halftoneDraft = halftoneTool.edits!.draftExport
 
 const loaded = loadedStudio
 const half = { x: 0.25, y: 0.25, w: 0.5, h: 0.25 }
@@ -19,13 +24,14 @@ describe('what an export renders', () => {
   })
 
   it('the draft takes the open tool edits; the confirmed one never does', () => {
-    const cropping: Studio = { ...setCropDraft(startCropEditor(loaded()), half), stage: 'recorte' }
+    const cropping: Studio = setCropDraft(startCropEditor(loaded()), half)
     expect(confirmedSpec(cropping).frame).toBeNull()
-    expect(draftSpec(cropping).frame).toEqual(half)
-    expect(specHeightCm(draftSpec(cropping), cropping.image!)).toBeCloseTo(25 * 0.5 * (4000 / 6000), 9)
+    expect(draftSpec(cropping).frame).toBeNull() // a tool without draft edits adds nothing
+    expect(draftSpec(cropping, cropDraft).frame).toEqual(half)
+    expect(specHeightCm(draftSpec(cropping, cropDraft), cropping.image!)).toBeCloseTo(25 * 0.5 * (4000 / 6000), 9)
 
-    const tuning: Studio = { ...loaded(), stage: 'halftone', cfg: { ...D, processing: 'mono', lpi: 40 } }
-    expect(draftSpec(tuning)).toMatchObject({ htApplied: true, cfg: { processing: 'mono', lpi: 40 } })
+    const tuning: Studio = { ...loaded(), cfg: { ...D, processing: 'mono', lpi: 40 } }
+    expect(draftSpec(tuning, halftoneDraft)).toMatchObject({ htApplied: true, cfg: { processing: 'mono', lpi: 40 } })
     expect(confirmedSpec(tuning).cfg.processing).toBe('original')
     const applied = applyHalftone(tuning).studio
     expect(confirmedSpec(applied)).toMatchObject({ htApplied: true, cfg: { processing: 'mono', lpi: 40 } })

@@ -1,10 +1,14 @@
 // What an export renders when it is not the live preview: settings, crop frame and removal recipe.
-// "Confirmed" is the committed artwork; "draft" also takes the open tool's unapplied edits.
+// "Confirmed" is the committed artwork; a draft also takes the open tool's unapplied edits (the
+// tool's `draftExport`).
 import type { HalftoneSettings } from '../../halftone/settings'
-import { isEmptyRecipe, printedHeightCm, type CutRecipe, type WorkImage } from '../document/artwork'
-import { frameToApply } from '../document/crop_edits'
+import { printedHeightCm, type WorkImage } from '../document/artwork'
+import { committedFrame } from '../document/crop_edits'
 import { normalizeFrame, type CropFrame } from '../document/crop_frame'
+import { committedHalftone } from '../document/stage_edits'
 import type { Studio } from '../document/studio'
+import { cutRecord, isEmptyRecipe, type CutRecipe } from '../tools/fundo_record'
+import { recordOf } from '../tools/tool_record'
 
 export type ExportSpec = Readonly<{
   cfg: HalftoneSettings
@@ -13,30 +17,28 @@ export type ExportSpec = Readonly<{
   htApplied: boolean
 }>
 
+export type RunResult =
+  | Readonly<{ kind: 'saved'; notice: string }>
+  | Readonly<{ kind: 'not-saved' }> // cancelled in the save dialog, or the writer already reported its failure
+  | Readonly<{ kind: 'failed'; message: string }>
+
 export function confirmedSpec(s: Studio): ExportSpec {
-  const c = s.committed
-  const htApplied = c.ht.applied
+  const ht = committedHalftone(s)
+  const cut = recordOf(s.committed, cutRecord)
   const cfg: HalftoneSettings = {
-    ...c.ht.cfg,
+    ...ht.cfg,
     shirtColor: s.cfg.shirtColor,
     dpi: s.cfg.dpi,
-    ...(htApplied ? {} : { processing: 'original' as const }),
+    ...(ht.applied ? {} : { processing: 'original' as const }),
   }
-  const recipe = c.cut.applied && !isEmptyRecipe(c.cut.recipe) ? c.cut.recipe : null
-  return { cfg, frame: normalizeFrame(c.frame), recipe, htApplied }
+  const recipe = cut.applied && !isEmptyRecipe(cut.recipe) ? cut.recipe : null
+  return { cfg, frame: normalizeFrame(committedFrame(s)), recipe, htApplied: ht.applied }
 }
 
-/** The confirmed ExportSpec with the open tool's edits. */
-export function draftSpec(s: Studio): ExportSpec {
+/** The confirmed spec with the edits `draft` adds (none without one). */
+export function draftSpec(s: Studio, draft?: (s: Studio, confirmed: ExportSpec) => ExportSpec): ExportSpec {
   const base = confirmedSpec(s)
-  switch (s.stage) {
-    case 'recorte':
-      return { ...base, frame: frameToApply(s) }
-    case 'halftone':
-      return { ...base, cfg: s.cfg, htApplied: s.cfg.processing !== 'original' }
-    default:
-      return base
-  }
+  return draft ? draft(s, base) : base
 }
 
 /** Printed height of an ExportSpec: the width times the aspect of its region. */

@@ -2,18 +2,26 @@ import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings as D, type HalftoneProcessing } from '../../halftone/settings'
 import {
   chooseFormat,
-  exportFormats,
   halftoneSvgName,
+  halftoneSvgTexts,
   limitNote,
   NO_IMAGE_REASON,
   pngDoneNotice,
   presetDpiHint,
   printPngName,
+  printPngTexts,
   resolutionNote,
   svgDoneNotice,
+  type ExportFacts,
 } from './formats'
+import { EXPORT_FORMATS } from '../tools/registry'
 
 const facts = (htApplied: boolean, processing: HalftoneProcessing = 'mono', hasImage = true) => ({ hasImage, htApplied, processing })
+// The artwork's two formats as the panel lists them (the image tool's, then the halftone tool's).
+const exportFormats = (f: ExportFacts) => [
+  { id: 'png', ...printPngTexts(f) },
+  { id: 'svg-halftone', ...halftoneSvgTexts(f) },
+]
 const reasons = (f: ReturnType<typeof exportFormats>) => Object.fromEntries(f.map((x) => [x.id, x.reason]))
 
 describe('export formats', () => {
@@ -40,14 +48,14 @@ describe('export formats', () => {
     expect(exportFormats(facts(true, 'mono', false)).map((f) => f.reason)).toEqual([NO_IMAGE_REASON, NO_IMAGE_REASON])
   })
 
-  it('chooses the last choice of the tool, then its default, then the first available', () => {
+  it('lists the formats of the tools and chooses the last choice of the tool, else the first available', () => {
     const both = exportFormats(facts(true, 'mono'))
     const pngOnly = exportFormats(facts(false))
-    expect(chooseFormat(both, 'svg-halftone', 'halftone')).toBe('svg-halftone')
-    expect(chooseFormat(pngOnly, 'svg-halftone', 'halftone')).toBe('png')
-    expect(chooseFormat(both, undefined, 'imagem')).toBe('png')
-    expect(chooseFormat(both, undefined, 'vetorizar')).toBe('png') // its own format is not offered here
-    expect(chooseFormat(exportFormats(facts(false, 'mono', false)), undefined, 'imagem')).toBeNull()
+    expect(EXPORT_FORMATS.map((f) => f.id)).toEqual(['png', 'svg-halftone'])
+    expect(chooseFormat(both, 'svg-halftone')).toBe('svg-halftone')
+    expect(chooseFormat(pngOnly, 'svg-halftone')).toBe('png')
+    expect(chooseFormat(both, undefined)).toBe('png')
+    expect(chooseFormat(exportFormats(facts(false, 'mono', false)), undefined)).toBeNull()
   })
 })
 

@@ -1,13 +1,11 @@
 // The studio's export formats: which are available for the artwork as it stands, with the texts the
 // panel shows, and the names and sentences of the files they write. Pure: the panel and the runs
 // read these; tests pin them.
-import type { HalftoneProcessing } from '../../halftone/settings'
 import { currentQualityLevel } from '../../halftone/quality'
-import type { HalftoneSettings } from '../../halftone/settings'
-import type { StageId } from '../document/artwork'
+import type { HalftoneProcessing, HalftoneSettings } from '../../halftone/settings'
+import { committedHalftone } from '../document/stage_edits'
+import type { Studio } from '../document/studio'
 import { formatDecimal } from '../format'
-
-export type ExportFormatId = 'png' | 'svg-halftone'
 
 /** What availability depends on: the state of the artwork only. */
 export type ExportFacts = Readonly<{
@@ -16,55 +14,49 @@ export type ExportFacts = Readonly<{
   processing: HalftoneProcessing // of the applied halftone
 }>
 
-export type ExportFormat = Readonly<{
-  id: ExportFormatId
-  label: string
-  description: string
-  runLabel: string
-  reason: string | null // why it is unavailable now; null when available
-}>
+/** The panel's texts of a format; `reason` says why it is unavailable now (null when available). */
+export type FormatTexts = Readonly<{ label: string; description: string; reason: string | null }>
 
 export const NO_IMAGE_REASON = 'Envie uma imagem primeiro.'
 
-const planKind = (p: HalftoneProcessing) => (p === 'mono' || p === 'color' ? 'dots' : p)
+export function exportFacts(s: Studio): ExportFacts {
+  const ht = committedHalftone(s)
+  return { hasImage: !!s.image, htApplied: ht.applied, processing: ht.cfg.processing }
+}
 
-export function exportFormats(f: ExportFacts): ExportFormat[] {
+const planKind = (p: HalftoneProcessing) => (p === 'mono' || p === 'color' ? 'dots' : p)
+const needsImage = (f: ExportFacts, reason: string | null) => (f.hasImage ? reason : NO_IMAGE_REASON)
+
+export function printPngTexts(f: ExportFacts): FormatTexts {
+  return {
+    label: 'PNG — arte para impressão',
+    description: f.htApplied
+      ? 'Transparente, com o halftone aplicado, na resolução escolhida.'
+      : 'Transparente, como a arte está (sem halftone), na resolução escolhida.',
+    reason: needsImage(f, null),
+  }
+}
+
+export function halftoneSvgTexts(f: ExportFacts): FormatTexts {
   const selective = f.htApplied && f.processing === 'selective'
-  const svgReason = !f.htApplied
+  const reason = !f.htApplied
     ? 'Aplique um halftone para baixar o SVG da retícula.'
     : planKind(f.processing) === 'dots' || selective
       ? null
       : 'Este modo de halftone não gera pontos: o SVG seria só uma imagem embutida. Use o PNG.'
-  const formats: ExportFormat[] = [
-    {
-      id: 'png',
-      label: 'PNG — arte para impressão',
-      description: f.htApplied
-        ? 'Transparente, com o halftone aplicado, na resolução escolhida.'
-        : 'Transparente, como a arte está (sem halftone), na resolução escolhida.',
-      runLabel: 'Baixar PNG',
-      reason: null,
-    },
-    {
-      id: 'svg-halftone',
-      label: selective ? 'SVG — retícula do halftone (híbrido)' : 'SVG — retícula do halftone',
-      description: selective
-        ? 'Pontos em vetor; as áreas sólidas vão como imagem embutida (não são vetoriais).'
-        : 'Cada ponto da retícula é uma curva vetorial; fundo transparente.',
-      runLabel: 'Baixar SVG da retícula',
-      reason: svgReason,
-    },
-  ]
-  return f.hasImage ? formats : formats.map((x) => ({ ...x, reason: NO_IMAGE_REASON }))
+  return {
+    label: selective ? 'SVG — retícula do halftone (híbrido)' : 'SVG — retícula do halftone',
+    description: selective
+      ? 'Pontos em vetor; as áreas sólidas vão como imagem embutida (não são vetoriais).'
+      : 'Cada ponto da retícula é uma curva vetorial; fundo transparente.',
+    reason: needsImage(f, reason),
+  }
 }
 
-const TOOL_DEFAULT: Partial<Record<StageId, string>> = { vetorizar: 'svg-vector', fundo: 'png-cutout', camiseta: 'png-mockup' }
-
-/** The format last chosen in this tool if still available; else the tool's default; else the first available. */
-export function chooseFormat(formats: readonly ExportFormat[], lastChosen: string | undefined, tool: StageId): ExportFormatId | null {
+/** The format last chosen in this tool if still available, else the first available. */
+export function chooseFormat(formats: readonly Readonly<{ id: string; reason: string | null }>[], lastChosen: string | undefined): string | null {
   const available = formats.filter((x) => x.reason === null)
-  const pick = (id: string | undefined) => available.find((x) => x.id === id)?.id
-  return pick(lastChosen) ?? pick(TOOL_DEFAULT[tool] ?? 'png') ?? available[0]?.id ?? null
+  return available.find((x) => x.id === lastChosen)?.id ?? available[0]?.id ?? null
 }
 
 /** Sizes in file names: Brazilian format, at most two decimals, commas as "_". */

@@ -1,6 +1,6 @@
 // The database `kolmipro-projetos` (version 2): store `projetos` for saved projects and `sessao` for
 // the working session and the tools' records. Every failure here is reported as a value.
-import { idsToPrune, readProjectRecord, sortEntries, type ProjectEntry, type ProjectRecord, AUTOSAVE_ID } from './project_doc'
+import { idsToPrune, readProjectRecord, sortEntries, type ProjectEntry, type ProjectRecord, type StoredProject, AUTOSAVE_ID } from './project_doc'
 
 export const DB_NAME = 'kolmipro-projetos'
 export const DB_VERSION = 2
@@ -37,7 +37,7 @@ async function store(mode: IDBTransactionMode): Promise<IDBObjectStore> {
   return (await openDatabase()).transaction(PROJECTS, mode).objectStore(PROJECTS)
 }
 
-export async function putProject(record: ProjectRecord): Promise<void> {
+export async function putProject(record: StoredProject): Promise<void> {
   await request((await store('readwrite')).put(record))
 }
 

@@ -1,7 +1,11 @@
 import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings } from '../../halftone/settings'
-import { EMPTY_RECIPE } from '../document/artwork'
-import { idsToPrune, newProjectId, projectName, readProjectDoc, sortEntries, type ProjectEntry } from './project_doc'
+import type { ArtworkState } from '../document/artwork'
+import { cutRecord, EMPTY_RECIPE } from '../tools/fundo_record'
+import { halftoneRecord } from '../tools/halftone_record'
+import { cropRecord } from '../tools/recorte_record'
+import { recordOf } from '../tools/tool_record'
+import { idsToPrune, newProjectId, projectName, readProjectDoc, sortEntries, storeArtworkState, type ProjectEntry } from './project_doc'
 
 const goodState = {
   cfg: { ...defaultHalftoneSettings, widthCm: 30 },
@@ -10,15 +14,24 @@ const goodState = {
   ht: { applied: true, cfg: { ...defaultHalftoneSettings, lpi: 40 } },
 }
 
+// The tools' records of a read state, by their stored names.
+const stored = (s: ArtworkState) => ({ cut: recordOf(s.records, cutRecord), frame: recordOf(s.records, cropRecord), ht: recordOf(s.records, halftoneRecord) })
+
 describe('stored project documents', () => {
   it('keeps a good document and interns its recipe by content', () => {
     const a = readProjectDoc({ v: 1, name: '  logo  ', savedAt: 5, state: goodState })!
     const b = readProjectDoc(JSON.parse(JSON.stringify({ v: 1, name: 'x', savedAt: 6, state: goodState })))!
     expect(a.name).toBe('logo')
     expect(a.state.cfg.widthCm).toBe(30)
-    expect(a.state.frame).toEqual({ x: 0.1, y: 0.2, w: 0.5, h: 0.5 })
-    expect(a.state.cut.applied).toBe(true)
-    expect(a.state.cut.recipe).toBe(b.state.cut.recipe) // same content, same instance after a reload
+    expect(stored(a.state).frame).toEqual({ x: 0.1, y: 0.2, w: 0.5, h: 0.5 })
+    expect(stored(a.state).cut.applied).toBe(true)
+    expect(stored(a.state).cut.recipe).toBe(stored(b.state).cut.recipe) // same content, same instance after a reload
+  })
+
+  it('writes the state in the stored format it reads', () => {
+    const a = readProjectDoc({ v: 1, name: 'logo', savedAt: 5, state: goodState })!
+    expect(storeArtworkState(a.state)).toEqual(goodState)
+    expect(readProjectDoc({ v: 1, name: 'logo', savedAt: 5, state: JSON.parse(JSON.stringify(storeArtworkState(a.state))) })).toEqual(a)
   })
 
   it.each([
@@ -46,9 +59,9 @@ describe('stored project documents', () => {
     expect(d.state.cfg.lpi).toBeLessThan(1e9)
     expect(d.state.cfg.dpi).toBe(defaultHalftoneSettings.dpi)
     expect('unknown' in d.state.cfg).toBe(false)
-    expect(d.state.cut).toEqual({ recipe: EMPTY_RECIPE, applied: false })
-    expect(d.state.frame).toBeNull()
-    expect(d.state.ht.applied).toBe(false)
+    expect(stored(d.state).cut).toEqual({ recipe: EMPTY_RECIPE, applied: false })
+    expect(stored(d.state).frame).toBeNull()
+    expect(stored(d.state).ht.applied).toBe(false)
   })
 })
 

@@ -1,19 +1,21 @@
 // Saved projects are records in the browser's own database: the original file plus its committed
-// `ArtworkState`. A stored record is outside input: every field is checked and repaired here, and a
-// record that cannot be repaired is refused (the list skips it; the others stay usable).
+// `ArtworkState`. A stored record is outside input: every field is checked and repaired here (each
+// tool's record by its own validator), and a record that cannot be repaired is refused (the list
+// skips it; the others stay usable). The stored state is `{cfg, ...each record under its stored name}`.
 import { defaultHalftoneSettings, readStoredHalftoneSettings } from '../../halftone/settings'
-import { EMPTY_RECIPE, type ArtworkState, type CutRecipe } from '../document/artwork'
-import type { CropFrame } from '../document/crop_frame'
+import type { ArtworkState } from '../document/artwork'
+import { finite, isObject } from '../document/stored'
+import { RECORD_KINDS } from '../tools/registry'
+import { readRecords, storeRecords } from '../tools/tool_record'
 
 export const AUTOSAVE_ID = 'autosave'
 export const MAX_PROJECT_FILE_BYTES = 40 * 1024 * 1024
 export const KEPT_PROJECTS = 12
 
 export type ProjectDoc = Readonly<{ v: 1; name: string; savedAt: number; state: ArtworkState }>
+/** A project as it is stored (structured-clone data only). */
+export type StoredProject = Readonly<{ id: string; doc: Readonly<{ v: 1; name: string; savedAt: number; state: unknown }>; file: Blob; fileName: string }>
 export type ProjectRecord = Readonly<{ id: string; doc: ProjectDoc; file: Blob; fileName: string }>
-
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v)
-const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v)
 
 export function newProjectId(now = Date.now(), random = Math.random): string {
   let tail = ''
@@ -33,43 +35,13 @@ export function projectName(imageName: string, at: Date): string {
 
 export const draftName = (imageName: string) => `Rascunho · ${imageName}`
 
-/** Restored recipes are interned by content, so a reload gives the same instance for the same
- *  recipe and versions compared by identity never duplicate after reopening. */
-const interned = new Map<string, CutRecipe>()
-function internRecipe(r: CutRecipe): CutRecipe {
-  const key = JSON.stringify(r)
-  const known = interned.get(key)
-  if (known) return known
-  const frozen = Object.freeze({ ...r })
-  interned.set(key, frozen)
-  return frozen
-}
-
-function readRecipe(v: unknown): CutRecipe {
-  if (!isObject(v) || !Array.isArray(v.ops) || !Array.isArray(v.strokes) || !isObject(v.refine)) return EMPTY_RECIPE
-  if (v.ops.length === 0 && v.strokes.length === 0 && v.enhance == null) return EMPTY_RECIPE
-  return internRecipe({ ops: v.ops, strokes: v.strokes, refine: v.refine, ...(v.enhance != null ? { enhance: v.enhance } : {}) })
-}
-
-function readFrame(v: unknown): CropFrame | null {
-  if (!isObject(v)) return null
-  const { x, y, w, h } = v
-  if (!finite(x) || !finite(y) || !finite(w) || !finite(h)) return null
-  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > 1.0001 || y + h > 1.0001) return null
-  return { x, y, w, h }
-}
-
 export function readArtworkState(v: unknown): ArtworkState | null {
   if (!isObject(v)) return null
-  const cut = isObject(v.cut) ? v.cut : {}
-  const ht = isObject(v.ht) ? v.ht : {}
-  return {
-    cfg: readStoredHalftoneSettings(v.cfg, defaultHalftoneSettings),
-    cut: { recipe: readRecipe(cut.recipe), applied: cut.applied === true },
-    frame: readFrame(v.frame),
-    ht: { applied: ht.applied === true, cfg: readStoredHalftoneSettings(ht.cfg, defaultHalftoneSettings) },
-  }
+  return { cfg: readStoredHalftoneSettings(v.cfg, defaultHalftoneSettings), records: readRecords(v, RECORD_KINDS) }
 }
+
+/** The state as stored: the live settings and each tool's record under its stored name. */
+export const storeArtworkState = (s: ArtworkState) => ({ cfg: s.cfg, ...storeRecords(s.records) })
 
 /** The stored document as a valid one, or null when it cannot be used. */
 export function readProjectDoc(v: unknown): ProjectDoc | null {

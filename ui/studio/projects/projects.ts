@@ -2,9 +2,10 @@
 // automatic draft 4 s after the last committed change, opening and deleting. One owner: this module.
 import { computed, effect, signal } from '@preact/signals'
 import { committedState } from '../document/studio'
+import type { Committed } from '../tools/tool_record'
 import { notify, openWithState, showError, state } from '../store'
 import { deleteProject, listProjects, pruneProjects, putProject, readProject } from './project_db'
-import { AUTOSAVE_ID, draftName, MAX_PROJECT_FILE_BYTES, newProjectId, projectName, type ProjectEntry } from './project_doc'
+import { AUTOSAVE_ID, draftName, MAX_PROJECT_FILE_BYTES, newProjectId, projectName, storeArtworkState, type ProjectEntry } from './project_doc'
 
 export const SAVE_FAILED = 'Não foi possível salvar o projeto neste navegador (espaço, modo privado ou arquivo grande).'
 export const OPEN_FAILED = 'Não foi possível abrir este projeto. Ele pode estar corrompido; exclua-o e tente de novo.'
@@ -29,7 +30,7 @@ async function store(id: string, name: string): Promise<boolean> {
   const file = s.image?.file
   if (!file || file.size > MAX_PROJECT_FILE_BYTES) return false
   try {
-    await putProject({ id, doc: { v: 1, name, savedAt: Date.now(), state: committedState(s) }, file, fileName: file.name })
+    await putProject({ id, doc: { v: 1, name, savedAt: Date.now(), state: storeArtworkState(committedState(s)) }, file, fileName: file.name })
     return true
   } catch {
     return false
@@ -75,23 +76,26 @@ export async function removeProject(id: string): Promise<void> {
   await refreshProjects()
 }
 
-/** What the automatic draft follows: the image, its committed edits and the print width. The
- *  recipe is compared by identity, so it stands beside the text of the rest. */
+/** What the automatic draft follows: the image, its committed records and the print width. */
 const draftInputs = computed(() => {
   const s = state.value
-  if (!s.image?.file) return null
-  const c = s.committed
-  return { recipe: c.cut.recipe, text: JSON.stringify([s.image.key, c.cut.applied, c.frame, c.ht.applied, c.ht.cfg, s.cfg.widthCm]) }
+  return s.image?.file ? { key: s.image.key, widthCm: s.cfg.widthCm, records: s.committed } : null
 })
+type DraftInputs = NonNullable<typeof draftInputs.value>
+
+/** Records compared value by value, by identity (a recipe is compared by identity anyway). */
+const sameRecords = (a: Committed, b: Committed) =>
+  Object.keys(a).length === Object.keys(b).length && Object.keys(a).every((k) => a[k].value === b[k]?.value)
+const sameDraft = (a: DraftInputs, b: DraftInputs) => a.key === b.key && a.widthCm === b.widthCm && sameRecords(a.records, b.records)
 
 /** Starts the projects list and the automatic draft; returns the dispose. */
 export function startProjects(): () => void {
   void refreshProjects()
   let timer: ReturnType<typeof setTimeout> | undefined
-  let last: { recipe: unknown; text: string } | null = null
+  let last: DraftInputs | null = null
   const stop = effect(() => {
     const now = draftInputs.value
-    const changed = now !== null && (last === null || now.recipe !== last.recipe || now.text !== last.text)
+    const changed = now !== null && (last === null || !sameDraft(now, last))
     last = now
     if (!changed) return
     clearTimeout(timer)

@@ -1,7 +1,13 @@
+// The background-removal tool. Its record (the removal recipe) is in fundo_record.ts; its panel is
+// not built yet.
+import { versionLabel } from '../document/versions'
+import { halftoneRecord } from './halftone_record'
+import { cutRecord } from './fundo_record'
 import type { ToolDef } from './tool'
+import { recordOf } from './tool_record'
 
 export const fundoTool: ToolDef = {
-  id: 'fundo',
+  id: cutRecord.tool,
   label: 'Remover fundo',
   title: 'Remover fundo',
   hint: 'Remova o fundo com um clique ou escolhendo a cor; corrija com Apagar e Restaurar.',
@@ -9,6 +15,13 @@ export const fundoTool: ToolDef = {
   invitation: 'Envie uma imagem para remover o fundo.',
   iconPath: 'M12 3l8 4.5v9L12 21l-8-4.5v-9z M12 3v18 M4 7.5l8 4.5 8-4.5',
   naturalView: 'image',
+  start: [{ label: 'Remover fundo', order: 1 }],
   shortcutOpensChooser: true,
+  menu: [{ label: 'Remover fundo…', group: 'edit', order: 2 }],
+  done: (s) => recordOf(s.committed, cutRecord).applied,
+  source: () => 'Original',
   handsOff: true,
+  resultSource: (s) => versionLabel(s.committed, halftoneRecord),
+  takesResult: {},
+  record: cutRecord,
 }

@@ -1,3 +1,4 @@
+// The gang sheet tool: not built yet. It occupies the panel and viewer area itself.
 import type { ToolDef } from './tool'
 
 export const gangTool: ToolDef = {
@@ -9,4 +10,6 @@ export const gangTool: ToolDef = {
   iconPath: 'M4 3h16v18H4z M4 9h16 M4 15h16 M12 3v6 M10 15v6',
   naturalView: 'mockup',
   worksWithoutImage: true,
+  start: [{ label: 'Gang Sheet', order: 7 }],
+  ownsArea: true,
 }

@@ -1,9 +1,15 @@
-import { applyHalftone, discardHalftone, halftonePending, halftonePreviewUnapplied } from '../document/stage_edits'
+// The halftone tool: its record is the committed settings (halftone_record.ts); its live edits are the
+// studio's settings (../document/stage_edits.ts); it offers the halftone SVG.
+import { halftoneSvgFormat } from '../export/artwork_formats'
+import { applyHalftone, committedHalftone, discardHalftone, halftonePending, halftonePreviewUnapplied } from '../document/stage_edits'
+import { versionLabel } from '../document/versions'
 import { halftonePreview } from '../workspace/halftone_preview'
+import { halftoneRecord } from './halftone_record'
 import type { ToolDef } from './tool'
+import { withRecord } from './tool_record'
 
 export const halftoneTool: ToolDef = {
-  id: 'halftone',
+  id: halftoneRecord.tool,
   label: 'Halftone',
   title: 'Halftone',
   hint: 'Escolha o resultado e o tamanho; a prévia se atualiza na hora.',
@@ -11,14 +17,23 @@ export const halftoneTool: ToolDef = {
   invitation: 'Envie uma imagem para começar a usar o Halftone.',
   iconPath: 'M6 6h.01 M12 6h.01 M18 6h.01 M6 12h.01 M12 12a1.5 1.5 0 1 0 .01 0 M18 12a2 2 0 1 0 .01 0 M6 18a1 1 0 1 0 .01 0 M12 18a2.5 2.5 0 1 0 .01 0 M18 18a3 3 0 1 0 .01 0',
   naturalView: 'halftone',
+  start: [{ label: 'Criar Halftone', order: 2 }],
   shortcutOpensChooser: true,
+  menu: [{ label: 'Tamanho de impressão e resolução…', group: 'edit', order: 3 }],
+  showsLiveHalftone: true,
+  showsDotPreview: true,
+  done: (s) => committedHalftone(s).applied,
+  source: (s) => versionLabel(s.committed, halftoneRecord),
   handsOff: true,
+  resultSource: (s) => versionLabel(withRecord(s.committed, halftoneRecord, { applied: true, cfg: s.cfg })),
+  takesResult: {},
+  record: halftoneRecord,
   edits: {
     pending: halftonePending,
     apply: applyHalftone,
     discard: discardHalftone,
-    applied: (s) => s.committed.ht.applied,
-    applyLabel: (s) => (s.committed.ht.applied ? 'Aplicar ajustes' : 'Aplicar halftone'),
+    applied: (s) => committedHalftone(s).applied,
+    applyLabel: (s) => (committedHalftone(s).applied ? 'Aplicar ajustes' : 'Aplicar halftone'),
     applyTip: () => 'Aplica o halftone ao trabalho: mockup e arquivos baixados passam a usá-lo',
     applicableWithoutPending: halftonePreviewUnapplied,
     pendingText: (s) =>
@@ -27,5 +42,7 @@ export const halftoneTool: ToolDef = {
         : halftonePending(s)
           ? 'Há ajustes não aplicados nesta ferramenta.'
           : 'Prévia do halftone: ainda não aplicada ao trabalho.',
+    draftExport: (s, confirmed) => ({ ...confirmed, cfg: s.cfg, htApplied: s.cfg.processing !== 'original' }),
   },
+  formats: [halftoneSvgFormat],
 }

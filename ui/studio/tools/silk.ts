@@ -1,3 +1,4 @@
+// The colour-separation tool: not built yet. It occupies the panel and viewer area itself.
 import type { ToolDef } from './tool'
 
 export const silkTool: ToolDef = {
@@ -9,4 +10,7 @@ export const silkTool: ToolDef = {
   iconPath: 'M12 3a6 6 0 1 0 .01 0 M8 10a6 6 0 1 0 .01 0 M16 10a6 6 0 1 0 .01 0',
   naturalView: 'mockup',
   worksWithoutImage: true,
+  start: [{ label: 'Separar cores', order: 8 }],
+  ownsArea: true,
+  takesResult: { note: 'a imagem confirmada' },
 }

@@ -1,3 +1,6 @@
+// The vectorise-and-edit tool: not built yet (no panel, no record).
+import { versionLabel } from '../document/versions'
+import { halftoneRecord } from './halftone_record'
 import type { ToolDef } from './tool'
 
 export const vetorizarTool: ToolDef = {
@@ -10,7 +13,12 @@ export const vetorizarTool: ToolDef = {
   emptyText: 'Um PNG ou JPG para vetorizar — ou um SVG para editar os objetos.',
   iconPath: 'M4 19C8 5 16 5 20 19 M3 18h3v3H3z M18 18h3v3h-3z M10.5 4h3v3h-3z',
   naturalView: 'vector',
+  start: [
+    { label: 'Vetorizar', order: 3 },
+    { label: 'Editar SVG', order: 6 },
+  ],
   shortcutOpensChooser: true,
-  handsOff: true,
-  loadingText: 'Carregando o editor de vetor…',
+  hidesViewSwitch: true,
+  source: (s) => versionLabel(s.committed, halftoneRecord),
+  takesResult: { note: 'a arte sem a retícula' },
 }

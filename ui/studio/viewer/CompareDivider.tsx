@@ -1,5 +1,4 @@
-import { worldToScreen, screenToWorld, type Size, type ViewFrame } from './view_math'
-import type { ViewerState } from './ZoomViewer'
+import { worldToScreen, screenToWorld, type Size, type ViewerState, type ViewFrame } from './view_math'
 
 export type CompareProps = Readonly<{
   split: number // fraction 0..1 of the world width

@@ -1,6 +1,5 @@
 import { useEffect, useRef } from 'preact/hooks'
-import { visibleRect, type Point, type Size, type ViewFrame } from './view_math'
-import type { DrawInfo, ViewerState } from './ZoomViewer'
+import { visibleRect, type DrawInfo, type Point, type Size, type ViewerState, type ViewFrame } from './view_math'
 
 export const MINIMAP_SIDE = 128
 

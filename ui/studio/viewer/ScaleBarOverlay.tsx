@@ -1,6 +1,5 @@
 import { scaleBar, windowLabel } from './overlay_math'
-import { visibleRect, type ViewFrame } from './view_math'
-import type { ViewerState } from './ZoomViewer'
+import { visibleRect, type ViewerState, type ViewFrame } from './view_math'
 
 /** Bottom left: a bar of a round length and the size of the visible window, in a world of cm. */
 export function ScaleBarOverlay(props: { state: ViewerState }) {

@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact'
 import { zoomLabel } from './overlay_math'
-import type { ViewerApi, ViewerState } from './ZoomViewer'
+import type { ViewerApi, ViewerState } from './view_math'
 
 const PRESETS = [2, 3]
 

@@ -27,42 +27,15 @@ import {
   wheelFactor,
   zoomAbout,
   zoomTo,
+  type DrawInfo,
   type Point,
-  type Rect,
+  type PointerTool,
   type Size,
   type View,
+  type ViewerApi,
+  type ViewerState,
   type ViewFrame,
 } from './view_math'
-
-export type DrawInfo = Readonly<{
-  view: View
-  scale: number // screen pixels per world unit
-  ratio: number // device pixels per screen pixel
-  viewport: Size
-  fit: number
-  interacting: boolean
-  visible: Rect // world units
-}>
-
-export type ViewerState = Readonly<{ view: View; scale: number; viewport: Size; fit: number; maxZoom: number; ratio: number }>
-
-/** A pointer tool (brush, crop handles) receiving world coordinates. */
-export type PointerTool = Readonly<{
-  cursor: string
-  down: (p: Point, e: PointerEvent) => void
-  move: (p: Point, e: PointerEvent) => void
-  up: (p: Point, e: PointerEvent) => void
-  hover?: (p: Point | null) => void
-}>
-
-export type ViewerApi = Readonly<{
-  getState: () => ViewerState
-  redraw: () => void
-  fit: () => void
-  zoomBy: (factor: number) => void
-  zoomTo: (zoom: number, at?: Point) => void
-  centreOn: (p: Point) => void
-}>
 
 export type ZoomViewerProps = Readonly<{
   world: Size

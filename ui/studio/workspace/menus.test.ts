@@ -1,7 +1,12 @@
 import { describe, expect, it } from 'vitest'
 import type { WorkImage } from '../document/artwork'
 import { commitVersion, emptyStudio, imageLoaded, type Studio } from '../document/studio'
+import { fundoTool } from '../tools/fundo'
+import { halftoneTool } from '../tools/halftone'
+import { HOME_TOOL } from '../tools/home_tool'
+import { cropRecord } from '../tools/recorte_record'
 import { toolById } from '../tools/registry'
+import { withRecord } from '../tools/tool_record'
 import { buildMenus, type MenuContext, type MenuItem } from './menus'
 
 const px = { width: 2, height: 2, data: new Uint8ClampedArray(16) }
@@ -49,8 +54,8 @@ describe('menus', () => {
 
   it.each([
     [none, 'Exibir', 'Ampliar', 'Abra uma imagem primeiro.'],
-    [{ ...one, stage: 'imagem' } as Studio, 'Exibir', 'Ampliar', 'Abra uma ferramenta com visualizador.'],
-    [{ ...one, stage: 'fundo' } as Studio, 'Exibir', 'Ampliar', undefined],
+    [{ ...one, stage: HOME_TOOL } as Studio, 'Exibir', 'Ampliar', 'Abra uma ferramenta com visualizador.'],
+    [{ ...one, stage: fundoTool.id } as Studio, 'Exibir', 'Ampliar', undefined],
     [one, 'Editar', 'Aplicar ajustes de Imagem', 'Não há ajustes pendentes nesta ferramenta.'],
     [one, 'Editar', 'Usar a imagem original', 'A versão em uso já é a original.'],
     [none, 'Arquivo', 'Remover imagem…', 'Abra uma imagem primeiro.'],
@@ -62,10 +67,23 @@ describe('menus', () => {
   })
 
   it('offers the original once another version is in use, and names the open tool', () => {
-    const two = commitVersion(one, { ...one.committed, frame: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 } })
+    const two = commitVersion(one, withRecord(one.committed, cropRecord, { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }))
     expect(find(ctx(two), 'Editar', 'Usar a imagem original').disabledReason).toBeUndefined()
-    const ht = { ...two, stage: 'halftone' } as Studio
+    const ht = { ...two, stage: halftoneTool.id } as Studio
     expect(find(ctx(ht, { pending: true }), 'Editar', 'Aplicar ajustes de Halftone').disabledReason).toBeUndefined()
     expect(find(ctx(ht), 'Ferramentas', 'Halftone').checked).toBe(true)
+  })
+
+  it('gathers the entries of the tools in the Imagem menu, in their order', () => {
+    const imagem = buildMenus(ctx(one)).find((m) => m.label === 'Imagem')!
+    expect(imagem.items.map((i) => (i.kind === 'item' ? i.label : '—'))).toEqual([
+      'Recortar…',
+      'Remover fundo…',
+      'Tamanho de impressão e resolução…',
+      'Ampliar com IA…',
+      '—',
+      'Substituir a arte desta aba…',
+      'Painel Imagem',
+    ])
   })
 })

@@ -1,8 +1,8 @@
 // The menu bar's contents as plain data, rebuilt from the studio's state. A disabled item carries
-// its reason (shown as a tooltip).
+// its reason (shown as a tooltip). Tools add their entries of the "Imagem" menu (`menu`).
 import type { Studio } from '../document/studio'
 import { TOOLS } from '../tools/registry'
-import type { ToolDef } from '../tools/tool'
+import type { MenuEntry, ToolDef } from '../tools/tool'
 
 export type MenuItem =
   | Readonly<{ kind: 'item'; label: string; shortcut?: string; checked?: boolean; disabledReason?: string; run: () => void }>
@@ -37,15 +37,20 @@ export type MenuContext = Readonly<{
 }>
 
 const NO_IMAGE = 'Abra uma imagem primeiro.'
+
+const imageMenuEntries = (group: MenuEntry['group']) =>
+  TOOLS.flatMap((t) => (t.menu ?? []).filter((e) => e.group === group).map((e) => ({ ...e, tool: t.id }))).sort((a, b) => a.order - b.order)
+const EDIT_ENTRIES = imageMenuEntries('edit')
+const PANEL_ENTRIES = imageMenuEntries('panel')
 const sep: MenuItem = { kind: 'separator' }
 
 export function buildMenus(c: MenuContext): readonly Menu[] {
   const s = c.studio
   const img = !!s.image
-  const ownArea = s.stage === 'gang' || s.stage === 'silk'
+  const ownArea = !!c.tool.ownsArea
   const needImage = img ? undefined : NO_IMAGE
   const item = (label: string, run: () => void, extra: Partial<Extract<MenuItem, { kind: 'item' }>> = {}): MenuItem => ({ kind: 'item', label, run, ...extra })
-  const viewerless = !img ? NO_IMAGE : s.stage === 'imagem' || ownArea ? 'Abra uma ferramenta com visualizador.' : undefined
+  const viewerless = !img ? NO_IMAGE : c.tool.viewerless || ownArea ? 'Abra uma ferramenta com visualizador.' : undefined
   const versions = s.versions
   return [
     {
@@ -72,13 +77,10 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
     {
       label: 'Imagem',
       items: [
-        item('Recortar…', () => c.selectTool('recorte'), { disabledReason: needImage }),
-        item('Remover fundo…', () => c.selectTool('fundo'), { disabledReason: needImage }),
-        item('Tamanho de impressão e resolução…', () => c.selectTool('halftone'), { disabledReason: needImage }),
-        item('Ampliar com IA…', () => c.selectTool('imagem'), { disabledReason: needImage }),
+        ...EDIT_ENTRIES.map((e) => item(e.label, () => c.selectTool(e.tool), { disabledReason: needImage })),
         sep,
         item('Substituir a arte desta aba…', c.replace, { disabledReason: needImage }),
-        item('Painel Imagem', () => c.selectTool('imagem')),
+        ...PANEL_ENTRIES.map((e) => item(e.label, () => c.selectTool(e.tool))),
       ],
     },
     {

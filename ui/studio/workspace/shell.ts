@@ -2,9 +2,8 @@
 // view override, full screen and the export hook. Only this module assigns these signals; the
 // artwork itself is owned by ../store.ts.
 import { batch, computed, signal } from '@preact/signals'
-import type { StageId } from '../document/artwork'
 import { cancelCropEditor, cropDraftChanged, cropEditorOpen } from '../document/crop_edits'
-import { activeIsDirty, type Studio } from '../document/studio'
+import { activeIsDirty } from '../document/studio'
 import {
   activateVersion,
   clearNotice,
@@ -13,13 +12,13 @@ import {
   notify,
   removeImage,
   selectStage,
-  setPendingProbe,
   state,
   toolPending,
   updateStudio,
 } from '../store'
 import { toolById } from '../tools/registry'
 import type { StageView, ToolDef } from '../tools/tool'
+import type { ToolId } from '../tools/tool_record'
 import {
   clampPanelWidth,
   PANEL_KEY_STEP,
@@ -31,17 +30,14 @@ import {
 } from './prefs'
 import { overrideFor, type SwitchChoice } from './view_switch'
 
-setPendingProbe((s) => toolById(s.stage).edits?.pending(s) ?? false)
-
 /** What the pending-edits dialog was opened for. */
-export type PendingFor = Readonly<{ kind: 'tool'; id: StageId }> | Readonly<{ kind: 'version'; id: number }>
+export type PendingFor = Readonly<{ kind: 'tool'; id: ToolId }> | Readonly<{ kind: 'version'; id: number }>
 
 export type DialogRequest =
   | Readonly<{ kind: 'pending'; then: PendingFor }>
   | Readonly<{ kind: 'close-tab'; id: number }>
   | Readonly<{ kind: 'remove' }>
   | Readonly<{ kind: 'replace'; choose: () => void }>
-  | Readonly<{ kind: 'gang-pending'; send: (apply: boolean) => void }>
   | Readonly<{ kind: 'shortcuts' }>
   | Readonly<{ kind: 'export-pending'; answer: (take: ExportTake) => void }>
 
@@ -54,8 +50,7 @@ const liveWidth = signal<number | null>(null) // while dragging the separator, b
 const override = signal<StageView | null>(null)
 const versionPanel = signal(false)
 const fullScreen = signal(false)
-const mounted = signal<ReadonlySet<StageId>>(new Set())
-const visited = signal<ReadonlySet<StageId>>(new Set())
+const mounted = signal<ReadonlySet<ToolId>>(new Set())
 const exportHandler = signal<(() => void) | null>(null)
 const renaming = signal<number | null>(null) // the tab whose name field is open
 const busy = signal('') // the action bar's status while a hand-off or an export prepares its file
@@ -68,7 +63,6 @@ export const viewOverride = computed(() => override.value)
 export const versionPanelOpen = computed(() => versionPanel.value)
 export const isFullScreen = computed(() => fullScreen.value)
 export const mountedTools = computed(() => mounted.value)
-export const visitedTools = computed(() => visited.value)
 export const canExport = computed(() => exportHandler.value !== null)
 export const actionStatus = computed(() => busy.value)
 export const renamingTab = computed(() => renaming.value)
@@ -127,7 +121,7 @@ export function resetPanelWidth(): void {
 // ---- the tool flow ----
 
 /** Rail, menus, tutorial and hand-offs all select a tool through here. */
-export function selectTool(id: StageId): void {
+export function selectTool(id: ToolId): void {
   const s = state.value
   if (id === s.stage) return setPanelOpen(true)
   // An open crop editor without changes closes silently.
@@ -139,12 +133,10 @@ export function selectTool(id: StageId): void {
   switchTool(id, true)
 }
 
-function switchTool(id: StageId, clear: boolean): void {
-  const leaving = state.value.stage
+function switchTool(id: ToolId, clear: boolean): void {
   batch(() => {
     if (clear) clearNotice()
-    visited.value = new Set([...visited.value, leaving])
-    if (id === 'gang' || id === 'silk') mounted.value = new Set([...mounted.value, id])
+    if (toolById(id).ownsArea) mounted.value = new Set([...mounted.value, id])
     override.value = null
     setPanelOpen(true)
     selectStage(id)
@@ -209,10 +201,6 @@ export function requestReplaceImage(choose: () => void): void {
   else choose()
 }
 
-export function requestGangPending(send: (apply: boolean) => void): void {
-  dialog.value = { kind: 'gang-pending', send }
-}
-
 /** "Há alterações não aplicadas.": the export asks which state the file takes. */
 export function requestExportPending(answer: (take: ExportTake) => void): void {
   dialog.value = { kind: 'export-pending', answer }
@@ -275,12 +263,4 @@ export function registerExportHandler(open: (() => void) | null): void {
 
 export function requestExport(): void {
   exportHandler.peek()?.() // an action: no subscription wanted
-}
-
-/** Applies the open tool before a hand-off that takes its edits ("Aplicar e enviar"). */
-export function applyForHandOff(s: Studio): boolean {
-  const edits = toolById(s.stage).edits
-  if (!edits?.pending(s)) return false
-  commitStage(edits.apply)
-  return true
 }

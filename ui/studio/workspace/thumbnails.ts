@@ -6,6 +6,9 @@ import type { RasterImage } from '../document/artwork'
 import { frameKey, frameToPixels } from '../document/crop_frame'
 import type { ArtworkTab, Studio } from '../document/studio'
 import { state } from '../store'
+import { cutRecord } from '../tools/fundo_record'
+import { cropRecord } from '../tools/recorte_record'
+import { recordOf } from '../tools/tool_record'
 
 export const VERSION_THUMB_SIDE = 80
 export const TAB_THUMB_WIDTH = 72
@@ -60,8 +63,9 @@ async function makeVersionThumbs(s: Studio): Promise<void> {
   if (!versionThumbs.peek().has(versionThumbKey(img.key, first.id))) jobs.push([versionThumbKey(img.key, first.id), src, whole])
   const active = v.list.find((x) => x.id === v.active)
   // The current image is known here only without a removal in use (its result is the removal tool's).
-  if (active && active.id !== first.id && !active.cut.applied && frameKey(active.frame) === frameKey(s.cropInForce)) {
-    const region = active.frame ? frameToPixels(active.frame, src.width, src.height) : whole
+  const frame = active && recordOf(active.records, cropRecord)
+  if (active && active.id !== first.id && !recordOf(active.records, cutRecord).applied && frameKey(frame) === frameKey(s.cropInForce)) {
+    const region = frame ? frameToPixels(frame, src.width, src.height) : whole
     if (!versionThumbs.peek().has(versionThumbKey(img.key, active.id))) jobs.push([versionThumbKey(img.key, active.id), src, region])
   }
   for (const [key, raster, region] of jobs) {

@@ -75,7 +75,7 @@ describe('tools and the halftone apply model', () => {
     s = setLiveSettings(s, { ...s.cfg, lpi: 45 })
     const a = applyHalftone(s)
     expect(a.notice).toBe('Halftone aplicado ao trabalho.')
-    expect(a.studio.versions!.list.map((v) => versionLabel(v))).toEqual(['Original', 'Halftone'])
+    expect(a.studio.versions!.list.map((v) => versionLabel(v.records))).toEqual(['Original', 'Halftone'])
     expect(halftonePending(a.studio)).toBe(false)
     expect(applyHalftone(a.studio).studio.versions).toBe(a.studio.versions)
   })

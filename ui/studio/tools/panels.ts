@@ -1,0 +1,28 @@
+// The components of the tools, by tool id (and the export panel's details, by format id): the only
+// place where the studio's frame reaches a tool's panel. Tools not listed have no panel yet.
+import type { ComponentType } from 'preact'
+import { ImagePanel } from '../components/ImagePanel'
+import { CropButtons, CropPanel } from '../crop/CropPanel'
+import { PngDetails, SvgDetails } from '../export/format_details'
+import type { ToolId } from './tool_record'
+
+export type ToolPanels = Readonly<{
+  /** The controls below the panel header. */
+  Panel?: ComponentType
+  /** The action bar's buttons of a tool with its own actions (`ownActions`). */
+  Buttons?: ComponentType
+  /** The area of a tool that occupies the panel and the viewer (`ownsArea`). */
+  Workspace?: ComponentType
+}>
+
+export const TOOL_PANELS: Readonly<Record<ToolId, ToolPanels>> = {
+  imagem: { Panel: ImagePanel },
+  recorte: { Panel: CropPanel, Buttons: CropButtons },
+}
+
+export const panelsOf = (id: ToolId): ToolPanels => TOOL_PANELS[id] ?? {}
+
+export const FORMAT_DETAILS: Readonly<Record<string, ComponentType>> = {
+  png: PngDetails,
+  'svg-halftone': SvgDetails,
+}
