@@ -103,8 +103,8 @@ describe('CheckClient', () => {
   })
 
   it.each([
-    ['its error text', { type: 'error', id: 0, error: 'Não foi possível ler a imagem.' }, 'Não foi possível ler a imagem.'],
-    ['"A análise falhou." without one', { type: 'error', id: 0, error: '' }, CHECK_FAILED],
+    ['its error text', { type: 'error', id: 0, message: 'Não foi possível ler a imagem.' }, 'Não foi possível ler a imagem.'],
+    ['"A análise falhou." without one', { type: 'error', id: 0, message: '' }, CHECK_FAILED],
     ['"A análise falhou." for a reply without report', { type: 'report', id: 0 }, CHECK_FAILED],
   ])('a reply without report fails with %s', async (_, reply, message) => {
     const { client, workers } = setup()

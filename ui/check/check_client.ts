@@ -1,10 +1,10 @@
-// Runs KolmiCheck off the interface thread. Each analysis gets a fresh worker that answers once and
-// is then terminated; a new analysis cancels the running one (its worker is terminated and its
-// promise rejects with "Análise cancelada.", which the dialog never shows). When workers are not
-// available or switched off (`kp:halftone-worker` = "off"), or the worker cannot start or crashes,
-// the same engine call runs in the page 30 ms later.
+// Runs KolmiCheck off the interface thread through the shared worker client, with a fresh worker
+// per analysis: a new analysis cancels the running one (its worker is terminated and its promise
+// rejects with "Análise cancelada.", which the dialog never shows). When workers are not available
+// or switched off (`kp:halftone-worker` = "off"), or the worker cannot start or crashes, the same
+// engine call runs in the page 30 ms later.
 import type { CheckWorkerReply, CheckWorkerRequest } from '../workers/check_protocol'
-import { workersEnabled } from '../engine/worker_client'
+import { viaWorkerOrPage, WorkerClient, workersEnabled, WorkerRefusal } from '../engine/worker_client'
 import { CHECK_CANCELLED, CHECK_FAILED, type CheckReport, type CheckRequest } from './check_report'
 
 export const IN_PAGE_DELAY_MS = 30
@@ -17,97 +17,58 @@ export type CheckClientDeps = Readonly<{
   clearTimer: (handle: unknown) => void
 }>
 
-type Run = {
-  id: number
-  worker: Worker | null
-  timer: unknown
-  resolve: (r: CheckReport) => void
-  reject: (e: Error) => void
-}
-
-const toError = (e: unknown): Error => (e instanceof Error ? e : new Error(String(e)))
+const TEXTS = { failed: 'O worker do KolmiCheck falhou.', unexpected: CHECK_FAILED }
 
 export class CheckClient {
-  private current: Run | null = null
-  private nextId = 1
+  private readonly worker: WorkerClient<CheckWorkerRequest, CheckWorkerReply>
+  private stopCurrent: (() => void) | null = null
 
-  constructor(private readonly deps: CheckClientDeps) {}
+  constructor(private readonly deps: CheckClientDeps) {
+    this.worker = new WorkerClient(deps.createWorker, TEXTS, { freshPerRequest: true })
+  }
 
   /** Analyses `req`; the caller's pixels are copied, never detached. */
   run(req: CheckRequest): Promise<CheckReport> {
     this.cancel()
+    let cancelled = false
+    let timer: unknown = null
     return new Promise<CheckReport>((resolve, reject) => {
-      const run: Run = { id: this.nextId++, worker: null, timer: null, resolve, reject }
-      this.current = run
-      if (!this.deps.workersAllowed()) return this.runInPage(run, req)
-      try {
-        this.startWorker(run, req)
-      } catch (e) {
-        console.warn('KolmiCheck: worker indisponível, analisando na página', e)
-        this.runInPage(run, req)
+      this.stopCurrent = () => {
+        cancelled = true
+        if (timer !== null) this.deps.clearTimer(timer)
+        this.worker.cancel(CHECK_CANCELLED)
+        reject(new Error(CHECK_CANCELLED))
       }
+      const inPage = () =>
+        new Promise<CheckReport>((ok, fail) => {
+          if (cancelled) return
+          timer = this.deps.setTimer(() => void this.deps.runInPage(req).then(ok, fail), IN_PAGE_DELAY_MS)
+        })
+      viaWorkerOrPage(() => this.inWorker(req), inPage, 'KolmiCheck', this.deps.workersAllowed).then(
+        (report) => !cancelled && (this.stopCurrent = null, resolve(report)),
+        (e: unknown) => !cancelled && (this.stopCurrent = null, reject(e instanceof Error ? e : new Error(String(e)))),
+      )
     })
   }
 
   /** Stops the running analysis, if any; its promise rejects with "Análise cancelada.". */
   cancel(): void {
-    const run = this.current
-    if (!run) return
-    this.stop(run)
-    run.reject(new Error(CHECK_CANCELLED))
+    const stop = this.stopCurrent
+    this.stopCurrent = null
+    stop?.()
   }
 
-  private startWorker(run: Run, req: CheckRequest): void {
-    const worker = this.deps.createWorker()
-    run.worker = worker
-    worker.onmessage = (e: MessageEvent<CheckWorkerReply>) => {
-      const reply = e.data
-      if (this.current !== run || reply?.id !== run.id) return // a stale answer
-      this.stop(run)
-      if (reply.type === 'report' && reply.report) run.resolve(reply.report)
-      else run.reject(new Error((reply.type === 'error' && reply.error) || CHECK_FAILED))
+  private async inWorker(req: CheckRequest): Promise<CheckReport> {
+    const data = req.data.slice().buffer as ArrayBuffer // transferred: the caller keeps its own pixels
+    const message = { type: 'check' as const, data, w: req.w, h: req.h, nativeW: req.nativeW, nativeH: req.nativeH, widthCm: req.widthCm, minDetailMm: req.minDetailMm }
+    try {
+      const reply = await this.worker.request(message, 'report', [data])
+      if (!reply.report) throw new WorkerRefusal(CHECK_FAILED)
+      return reply.report
+    } catch (e) {
+      if (e instanceof WorkerRefusal && !e.message) throw new WorkerRefusal(CHECK_FAILED)
+      throw e
     }
-    const crashed = (e: Event) => {
-      e.preventDefault()
-      if (this.current !== run) return
-      console.warn('KolmiCheck: o worker falhou, analisando na página', e)
-      this.runInPage(run, req)
-    }
-    worker.onerror = crashed
-    worker.onmessageerror = crashed
-    const copy = req.data.slice() // transferred: the caller keeps its own pixels
-    const message: CheckWorkerRequest = {
-      type: 'check',
-      id: run.id,
-      data: copy.buffer as ArrayBuffer,
-      w: req.w,
-      h: req.h,
-      nativeW: req.nativeW,
-      nativeH: req.nativeH,
-      widthCm: req.widthCm,
-      minDetailMm: req.minDetailMm,
-    }
-    worker.postMessage(message, [message.data])
-  }
-
-  private runInPage(run: Run, req: CheckRequest): void {
-    run.worker?.terminate()
-    run.worker = null
-    run.timer = this.deps.setTimer(() => {
-      run.timer = null
-      this.deps.runInPage(req).then(
-        (report) => this.current === run && (this.stop(run), run.resolve(report)),
-        (e: unknown) => this.current === run && (this.stop(run), run.reject(toError(e))),
-      )
-    }, IN_PAGE_DELAY_MS)
-  }
-
-  private stop(run: Run): void {
-    run.worker?.terminate()
-    run.worker = null
-    if (run.timer !== null) this.deps.clearTimer(run.timer)
-    run.timer = null
-    if (this.current === run) this.current = null
   }
 }
 

@@ -1,7 +1,8 @@
 // One client per worker kind, with the convention every worker follows: the worker starts on the
 // first request, every request carries a fresh numeric `id` and its reply the same `id`, replies with
 // unknown ids are dropped, a crashed worker fails its pending requests and is re-created by the next
-// request, and cancelling terminates it.
+// request, and cancelling terminates it. A client made with `freshPerRequest` runs each request in a
+// worker of its own: a new request cancels the one still running, and the worker ends with its reply.
 
 import { EngineError } from './engine'
 
@@ -13,9 +14,14 @@ export type WithoutId<T> = T extends unknown ? Omit<T, 'id'> : never
 
 export type WorkerTexts = Readonly<{ failed: string; unexpected: string }>
 
+export type WorkerClientOptions = Readonly<{ freshPerRequest?: boolean }>
+
 /** The worker ran the request and failed it (it did not crash): the same work in the page would
  *  only fail again. Failures of the engine arrive as EngineError, with the user's line. */
 export class WorkerRefusal extends Error {}
+
+/** The request was cancelled (by `cancel` or, with `freshPerRequest`, by a newer request). */
+export class WorkerCancelled extends Error {}
 
 /** A worker's answer to a request that threw `err`. */
 export function errorReply(id: number, err: unknown): ErrorReply {
@@ -33,6 +39,7 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
   constructor(
     private readonly create: () => Worker,
     private readonly texts: WorkerTexts,
+    private readonly options: WorkerClientOptions = {},
   ) {}
 
   request<T extends Rep['type']>(
@@ -40,6 +47,7 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
     expect: T,
     transfer: Transferable[] = [],
   ): Promise<Extract<Rep, { type: T }>> {
+    if (this.options.freshPerRequest) this.cancel()
     const worker = this.start()
     const id = this.nextId++
     return new Promise((resolve, reject) => {
@@ -50,11 +58,20 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
 
   /** Stops the worker (cancels its work); pending requests fail with `reason`. */
   terminate(reason = this.texts.failed): void {
+    this.stop(new Error(reason))
+  }
+
+  /** Cancels the pending requests: the worker is terminated and they fail with WorkerCancelled. */
+  cancel(reason = 'cancelado'): void {
+    this.stop(new WorkerCancelled(reason))
+  }
+
+  private stop(failure: Error): void {
     this.worker?.terminate()
     this.worker = null
     const all = [...this.pending.values()]
     this.pending.clear()
-    for (const p of all) p.reject(new Error(reason))
+    for (const p of all) p.reject(failure)
   }
 
   private start(): Worker {
@@ -78,6 +95,7 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
     if (failed) p.reject(failed.engine ? new EngineError(failed.message) : new WorkerRefusal(failed.message))
     else if (reply.type !== p.expect) p.reject(new Error(this.texts.unexpected))
     else p.resolve(reply)
+    if (this.options.freshPerRequest && !this.pending.size) this.stop(new Error(this.texts.failed))
   }
 }
 
@@ -93,13 +111,19 @@ export function workersEnabled(): boolean {
 }
 
 /** Runs `inWorker` when workers are enabled, else (or when the worker fails or cannot start) the
- *  same work in the page; a refusal stands. `label` names the worker in the console line. */
-export async function viaWorkerOrPage<T>(inWorker: () => Promise<T>, inPage: () => Promise<T>, label: string): Promise<T> {
-  if (!workersEnabled()) return inPage()
+ *  same work in the page; a refusal or a cancellation stands. `label` names the worker in the
+ *  console line. */
+export async function viaWorkerOrPage<T>(
+  inWorker: () => Promise<T>,
+  inPage: () => Promise<T>,
+  label: string,
+  enabled: () => boolean = workersEnabled,
+): Promise<T> {
+  if (!enabled()) return inPage()
   try {
     return await inWorker()
   } catch (e) {
-    if (e instanceof WorkerRefusal || e instanceof EngineError) throw e
+    if (e instanceof WorkerRefusal || e instanceof EngineError || e instanceof WorkerCancelled) throw e
     console.warn(`${label}: usando a página`, e)
     return inPage()
   }

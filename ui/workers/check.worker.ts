@@ -1,17 +1,14 @@
 /// <reference lib="webworker" />
-// The print-check worker: loads the engine, runs one analysis and answers with its report or the
-// error text.
+// The print-check worker: loads the engine, runs one analysis and answers with its report (or the
+// error reply of the shared convention).
 import { runCheck } from '../check/check_engine'
 import { loadEngine } from '../engine/module'
 import type { CheckWorkerReply, CheckWorkerRequest } from './check_protocol'
+import { serveRequests } from './serve'
 
-self.onmessage = async (e: MessageEvent<CheckWorkerRequest>) => {
-  const { id, data, ...rest } = e.data
-  let reply: CheckWorkerReply
-  try {
-    reply = { type: 'report', id, report: runCheck(await loadEngine(), { ...rest, data: new Uint8Array(data) }) }
-  } catch (err) {
-    reply = { type: 'error', id, error: err instanceof Error ? err.message : String(err) }
-  }
-  self.postMessage(reply)
+async function handle(req: CheckWorkerRequest): Promise<[CheckWorkerReply, Transferable[]]> {
+  const { id, data, ...rest } = req
+  return [{ type: 'report', id, report: runCheck(await loadEngine(), { ...rest, data: new Uint8Array(data) }) }, []]
 }
+
+serveRequests(handle)

@@ -1,6 +1,7 @@
 // Messages of the print-check worker. One worker per analysis: it answers one request and is
 // terminated by the client.
 import type { CheckReport } from '../check/check_report'
+import type { ErrorReply } from '../engine/worker_client'
 
 export type CheckWorkerRequest = {
   type: 'check'
@@ -14,6 +15,4 @@ export type CheckWorkerRequest = {
   minDetailMm: number
 }
 
-export type CheckWorkerReply =
-  | { type: 'report'; id: number; report: CheckReport }
-  | { type: 'error'; id: number; error: string }
+export type CheckWorkerReply = { type: 'report'; id: number; report: CheckReport } | ErrorReply
