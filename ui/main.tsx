@@ -1,3 +1,4 @@
+// The interface's entry: renders the studio and starts the saved-projects list and draft.
 import { render } from 'preact'
 import { isHost } from './platform/host'
 import { App } from './studio/components/App'

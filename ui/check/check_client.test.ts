@@ -1,3 +1,4 @@
+// The print check's client: a fresh worker per analysis, cancelling, errors and the page fallback.
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import type { CheckWorkerReply, CheckWorkerRequest } from '../workers/check_protocol'
 import { CheckClient, IN_PAGE_DELAY_MS, type CheckClientDeps } from './check_client'

@@ -1,3 +1,4 @@
+// KolmiCheck's form values and its preview cells.
 import { describe, expect, it } from 'vitest'
 import { cellFills, FORM_INVALID, parseDecimal, readCheckForm, SEVERITY_FILL } from './check_form'
 import type { CheckFinding, CheckReport } from './check_report'

@@ -1,3 +1,4 @@
+// The halftone settings record: repair of stored records, presets and quality levels.
 import { describe, expect, it } from 'vitest'
 import { applyHalftonePreset, currentHalftonePreset, halftonePresets } from './presets'
 import { applyQualityLevel, currentQualityLevel } from './quality'

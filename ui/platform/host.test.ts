@@ -1,3 +1,4 @@
+// The host bridge, with and without the native host.
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { isHost, modelBaseUrl, systemMemory, updateCheck, updateDownload, appVersion, type UpdateEvent } from './host'
 

@@ -1,4 +1,6 @@
 /// <reference lib="webworker" />
+// The image worker: decoding to the working raster with its levels, reduction, analysis and
+// region re-reads, off the interface thread.
 import { assertNever } from '../engine/assert_never'
 import { analyzeRaster, decodeFile, decodeRegion, reduceRaster } from '../engine/image_engine'
 import { loadEngine } from '../engine/module'

@@ -1,3 +1,4 @@
+// The modal question every dialog of the studio is built on.
 import type { ComponentChildren } from 'preact'
 import { useEffect, useRef } from 'preact/hooks'
 

@@ -1,3 +1,4 @@
+// A region that takes a dropped file.
 import type { ComponentChildren } from 'preact'
 import { useState } from 'preact/hooks'
 import { droppedFile } from './FilePicker'

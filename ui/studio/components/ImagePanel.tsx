@@ -1,3 +1,4 @@
+// The image tool's panel: send, replace or remove the artwork, the example, KolmiCheck.
 import { error, loadSample, openImage, openInNewTab, state } from '../store'
 import { requestRemoveImage } from '../workspace/shell'
 import { DropArea } from './DropArea'

@@ -1,3 +1,4 @@
+// The menu bar: the menus of workspace/menus.ts, opened by click or keyboard.
 import { saveProject } from '../projects/projects'
 import { useEffect, useRef, useState } from 'preact/hooks'
 import { openImage, openInNewTab, state, switchTab, toolPending } from '../store'

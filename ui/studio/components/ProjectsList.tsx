@@ -1,3 +1,4 @@
+// The saved projects shown in the empty viewer.
 import { dayMonthTime } from '../projects/project_doc'
 import { openProject, projectList, removeProject, unreadableProjects } from '../projects/projects'
 

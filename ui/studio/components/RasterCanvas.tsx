@@ -1,3 +1,4 @@
+// A small canvas showing a raster (thumbnails in panels).
 import { useEffect, useRef } from 'preact/hooks'
 import type { RasterImage } from '../document/artwork'
 

@@ -1,3 +1,4 @@
+// The stage: the view of the open tool inside the viewer.
 import { state } from '../store'
 import { registerStageView, stageViewFor, type StageViewProps } from '../viewer/stage_views'
 import { currentTool, viewOverride } from '../workspace/shell'

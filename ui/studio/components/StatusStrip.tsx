@@ -1,3 +1,4 @@
+// The strip above the action bar.
 import { state } from '../store'
 import { Stats } from './Stats'
 

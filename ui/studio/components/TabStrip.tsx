@@ -1,3 +1,4 @@
+// The tab strip: one tab per open artwork, with its thumbnail, rename, close and keyboard moves.
 import { useEffect, useRef } from 'preact/hooks'
 import { activeIsDirty } from '../document/studio'
 import { versionLabel } from '../document/versions'

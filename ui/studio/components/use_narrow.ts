@@ -1,3 +1,4 @@
+// Whether the window is narrow enough for the stacked layout.
 import { useEffect, useState } from 'preact/hooks'
 
 /** Below 1024 px the studio stacks its parts vertically. */

@@ -1,3 +1,4 @@
+// The crop editor's geometry.
 import { describe, expect, it } from 'vitest'
 import type { CropFrame } from '../document/crop_frame'
 import { dragHandle, keyDraft, moveDraft, screenToNormalised, type CropHandle } from './crop_math'

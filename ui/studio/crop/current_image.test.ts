@@ -1,3 +1,4 @@
+// The current image of a crop cut out of the working raster.
 import { describe, expect, it } from 'vitest'
 import { cutRegion } from './current_image'
 

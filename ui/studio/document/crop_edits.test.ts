@@ -1,3 +1,4 @@
+// The crop tool's edits on the studio: draft, apply, cancel, discard, clear, tabs.
 import { describe, expect, it } from 'vitest'
 import { loadedStudio } from './test_studio'
 import { frameKey } from './crop_frame'

@@ -1,3 +1,4 @@
+// The document model: versions of the tools' records, labels, crop frames, tabs.
 import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings } from '../../halftone/settings'
 import { camisetaTool } from '../tools/camiseta'

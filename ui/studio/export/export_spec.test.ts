@@ -1,3 +1,4 @@
+// What an export renders: the confirmed artwork, or with the open tool's edits.
 import { describe, expect, it } from 'vitest'
 import { loadedStudio } from '../document/test_studio'
 import { defaultHalftoneSettings as D } from '../../halftone/settings'

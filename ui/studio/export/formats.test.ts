@@ -1,3 +1,4 @@
+// The artwork's export formats: availability, choice, file names and notices.
 import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings as D, type HalftoneProcessing } from '../../halftone/settings'
 import {

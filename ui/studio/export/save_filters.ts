@@ -1,3 +1,4 @@
+// The save dialog's file-type filter for each kind of file the studio writes.
 import type { SaveFilter } from '../../platform/host'
 
 const FILTERS: Record<string, SaveFilter> = {

@@ -1,3 +1,4 @@
+// Saved projects: reading and repairing stored documents, names, ids and pruning.
 import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings } from '../../halftone/settings'
 import type { ArtworkState } from '../document/artwork'

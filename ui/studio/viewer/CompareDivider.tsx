@@ -1,3 +1,4 @@
+// The viewer's before/after divider.
 import { worldToScreen, screenToWorld, type Size, type ViewerState, type ViewFrame } from './view_math'
 
 export type CompareProps = Readonly<{

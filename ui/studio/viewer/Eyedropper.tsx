@@ -1,3 +1,4 @@
+// The viewer's eyedropper: picks a point of the picture in world coordinates.
 import { useEffect, useRef, useState } from 'preact/hooks'
 import type { Point, Size } from './view_math'
 

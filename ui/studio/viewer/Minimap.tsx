@@ -1,3 +1,4 @@
+// The viewer's minimap: the whole picture with the visible window.
 import { useEffect, useRef } from 'preact/hooks'
 import { visibleRect, type DrawInfo, type Point, type Size, type ViewerState, type ViewFrame } from './view_math'
 

@@ -1,3 +1,4 @@
+// The viewer's scale bar.
 import { scaleBar, windowLabel } from './overlay_math'
 import { visibleRect, type ViewerState, type ViewFrame } from './view_math'
 

@@ -1,3 +1,4 @@
+// The viewer's zoom toolbar.
 import type { ComponentChildren } from 'preact'
 import { zoomLabel } from './overlay_math'
 import type { ViewerApi, ViewerState } from './view_math'

@@ -1,3 +1,4 @@
+// The zoom viewer's geometry: fit, clamping, zoom about a point, keys and double clicks.
 import { describe, expect, it } from 'vitest'
 import { lengthLabel, scaleBar, windowLabel, zoomLabel } from './overlay_math'
 import {

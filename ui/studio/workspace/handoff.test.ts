@@ -1,3 +1,4 @@
+// "Usar resultado em…": its entries and its source heading.
 import { describe, expect, it } from 'vitest'
 import type { WorkImage } from '../document/artwork'
 import { commitVersion, emptyStudio, imageLoaded } from '../document/studio'

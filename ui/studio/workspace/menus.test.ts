@@ -1,3 +1,4 @@
+// The menu bar's contents and their disabled reasons.
 import { describe, expect, it } from 'vitest'
 import type { WorkImage } from '../document/artwork'
 import { commitVersion, emptyStudio, imageLoaded, type Studio } from '../document/studio'

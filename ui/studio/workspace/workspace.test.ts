@@ -1,3 +1,4 @@
+// Workspace preferences, the view switch and the halftone's apply model.
 import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings } from '../../halftone/settings'
 import type { WorkImage } from '../document/artwork'
