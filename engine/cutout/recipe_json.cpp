@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/checked.h"
 #include "engine/core/error.h"
 
 namespace kp {
@@ -61,7 +62,30 @@ ColourOp readColourOp(const JsonValue& v) {
 }
 
 CutRecipe parseCutRecipe(std::string_view json, std::span<const AiMaskBytes> masks) {
-  const JsonValue root = parseJson(json, kBadRecipe, {.maxBytes = 16 << 20, .maxDepth = 8});
+  return readCutRecipe(parseJson(json, kBadRecipe, {.maxBytes = 16 << 20, .maxDepth = 8}), masks);
+}
+
+std::vector<AiMaskBytes> sliceAiMasks(const JsonValue& recipe, std::span<const uint8_t> bytes) {
+  std::vector<AiMaskBytes> out;
+  uint64_t offset = 0;
+  const JsonValue* ops = recipe.find("ops");
+  if (!ops || ops->type != JsonValue::Type::array) return out;
+  for (const JsonValue& op : ops->items) {
+    const JsonValue* kind = op.find("kind");
+    if (!kind || !kind->isString() || kind->string != "ai") continue;
+    const JsonValue *w = op.find("w"), *h = op.find("h");
+    if (!w || !h || !w->isNumber() || !h->isNumber() || w->number < 1 || h->number < 1 || w->number > 8192 || h->number > 8192)
+      throw UserError("Máscara da IA inválida.");
+    const auto mw = static_cast<int32_t>(w->number), mh = static_cast<int32_t>(h->number);
+    const uint64_t size = static_cast<uint64_t>(checkedMul(mw, mh));
+    if (offset + size > bytes.size()) throw UserError("Máscara da IA inválida.");
+    out.push_back({bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(size)), mw, mh});
+    offset += size;
+  }
+  return out;
+}
+
+CutRecipe readCutRecipe(const JsonValue& root, std::span<const AiMaskBytes> masks) {
   if (!root.isObject()) throw UserError(kBadRecipe);
   CutRecipe r;
   size_t aiIndex = 0;

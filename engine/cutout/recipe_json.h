@@ -21,6 +21,9 @@ struct AiMaskBytes {
 };
 
 [[nodiscard]] CutRecipe parseCutRecipe(std::string_view json, std::span<const AiMaskBytes> masks = {});
+[[nodiscard]] CutRecipe readCutRecipe(const JsonValue& recipe, std::span<const AiMaskBytes> masks = {});
+// The AI operations' masks cut, in order, from `bytes` (each w × h of its operation, concatenated).
+[[nodiscard]] std::vector<AiMaskBytes> sliceAiMasks(const JsonValue& recipe, std::span<const uint8_t> bytes);
 [[nodiscard]] ColourOp readColourOp(const JsonValue& v);
 [[nodiscard]] NormRect parseNormRect(std::string_view json);
 

@@ -1,0 +1,143 @@
+// Exports of engine.wasm for background removal (the "recorte" worker, or the page when it cannot
+// start). Conventions as in image.cpp: int32 status, results in the result buffer, Portuguese line
+// in kp_error_message() on failure; input buffers stay the caller's. Pixels are RGBA, unpremultiplied,
+// rows packed.
+//
+// int32 kp_cutout_border_colour(const uint8* rgba, int32 width, int32 height)
+//   Result (JSON): {"hex":"#rrggbb","tolerance":t,"seeds":[{"x","y"}…],"confidence":c} or null.
+//
+// int32 kp_cutout_open(const uint8* rgba, int32 width, int32 height, const char* frameJson, uint32 frameLength,
+//                      const uint8* fullRgba, int32 fullWidth, int32 fullHeight)
+//   Keeps a copy of the picture (and of the whole uncropped picture when fullRgba is not null) for
+//   the renders that follow; frameJson {"x","y","w","h"} normalised (length 0: the whole image).
+//   Result (JSON): {"handle":n}. Its caches (distance maps, masks) live until kp_cutout_close(n).
+//
+// int32 kp_cutout_close(int32 handle)
+//
+// int32 kp_cutout_render(int32 handle, const char* json, uint32 length, const uint8* masks, uint32 masksLength)
+//   json: {"recipe": the CutRecipe record without its AI masks' bytes, "maskKey": text, "refinedKey":
+//   text} (keys name the recipe's identity; empty or absent: nothing is cached). masks: the AI
+//   operations' masks in order, w × h bytes each, concatenated. Result: width × height × 4 bytes.
+//
+// int32 kp_cutout_draft_preview(int32 handle, const char* json, uint32 length, const uint8* masks, uint32 masksLength)
+//   json: as for render, plus "drafts": [colour operations]. Result: uint32 little-endian share in whole
+//   percent, then width × height bytes: 255 where a pixel still visible in the render (alpha ≥ 16)
+//   would be removed (keep < 128) by at least one draft, else 0.
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/core/checked.h"
+#include "engine/core/error.h"
+#include "engine/cutout/border_colour.h"
+#include "engine/cutout/cut_render.h"
+#include "engine/cutout/recipe_json.h"
+#include "engine/wasm/boundary.h"
+
+namespace {
+
+constexpr const char* kBadRecipe = "Receita de recorte inválida.";
+
+kp::RasterView packedView(const uint8_t* rgba, int32_t width, int32_t height) {
+  if (width < 1 || height < 1 || rgba == nullptr) throw kp::UserError("Tamanho de imagem inválido.");
+  return {std::span<const uint8_t>(rgba, static_cast<size_t>(kp::Raster::byteSize(width, height))), width, height,
+          int64_t{width} * 4};
+}
+
+kp::Raster copyOf(kp::RasterView v) {
+  kp::Raster r(v.width, v.height);
+  std::copy(v.bytes.begin(), v.bytes.end(), r.pixels.begin());
+  return r;
+}
+
+struct Slot {
+  kp::Raster picture, full;
+  std::unique_ptr<kp::CutRenderer> renderer;
+};
+
+std::map<int32_t, Slot>& slots() {
+  static std::map<int32_t, Slot> s;
+  return s;
+}
+
+kp::CutRenderer& rendererOf(int32_t handle) {
+  const auto it = slots().find(handle);
+  if (it == slots().end()) throw kp::UserError("Imagem do recorte não encontrada.");
+  return *it->second.renderer;
+}
+
+struct RenderCall {
+  kp::JsonValue root;
+  kp::CutRecipe recipe;
+  kp::RenderKeys keys;
+};
+
+RenderCall readCall(const char* json, uint32_t length, const uint8_t* masks, uint32_t masksLength) {
+  RenderCall c;
+  c.root = kp::parseJson({json, length}, kBadRecipe, {.maxBytes = 16 << 20, .maxDepth = 10});
+  const kp::JsonValue* recipe = c.root.find("recipe");
+  if (!recipe) throw kp::UserError(kBadRecipe);
+  const auto ai = kp::sliceAiMasks(*recipe, {masks, masks ? masksLength : 0});
+  c.recipe = kp::readCutRecipe(*recipe, ai);
+  if (const kp::JsonValue* k = c.root.find("maskKey"); k && k->isString()) c.keys.mask = k->string;
+  if (const kp::JsonValue* k = c.root.find("refinedKey"); k && k->isString()) c.keys.refined = k->string;
+  return c;
+}
+
+}  // namespace
+
+KP_EXPORT int32_t kp_cutout_border_colour(const uint8_t* rgba, int32_t width, int32_t height) {
+  return kp::wasm::guarded([&] { kp::wasm::setResult(kp::borderColourJson(kp::detectBorderColour(packedView(rgba, width, height)))); });
+}
+
+KP_EXPORT int32_t kp_cutout_open(const uint8_t* rgba, int32_t width, int32_t height, const char* frameJson,
+                                 uint32_t frameLength, const uint8_t* fullRgba, int32_t fullWidth, int32_t fullHeight) {
+  return kp::wasm::guarded([&] {
+    static int32_t next = 0;
+    Slot s{copyOf(packedView(rgba, width, height)), fullRgba ? copyOf(packedView(fullRgba, fullWidth, fullHeight)) : kp::Raster{}, {}};
+    const kp::NormRect frame = frameLength ? kp::parseNormRect({frameJson, frameLength}) : kp::NormRect{};
+    const int32_t handle = ++next;
+    Slot& kept = slots()[handle] = std::move(s);
+    kept.renderer = std::make_unique<kp::CutRenderer>(kp::CutPicture{
+        kept.picture.view(), frame, kept.full.width ? std::optional(kept.full.view()) : std::nullopt});
+    kp::wasm::setResult("{\"handle\":" + std::to_string(handle) + "}");
+  });
+}
+
+KP_EXPORT int32_t kp_cutout_close(int32_t handle) {
+  return kp::wasm::guarded([&] { slots().erase(handle); });
+}
+
+KP_EXPORT int32_t kp_cutout_render(int32_t handle, const char* json, uint32_t length, const uint8_t* masks,
+                                   uint32_t masksLength) {
+  return kp::wasm::guarded([&] {
+    kp::CutRenderer& r = rendererOf(handle);
+    const RenderCall c = readCall(json, length, masks, masksLength);
+    const auto alpha = r.renderAlpha(c.recipe, c.keys);
+    const kp::Raster rgba = r.renderRgba(c.recipe, alpha);
+    kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(rgba.pixels.data()), rgba.pixels.size()));
+  });
+}
+
+KP_EXPORT int32_t kp_cutout_draft_preview(int32_t handle, const char* json, uint32_t length, const uint8_t* masks,
+                                          uint32_t masksLength) {
+  return kp::wasm::guarded([&] {
+    kp::CutRenderer& r = rendererOf(handle);
+    const RenderCall c = readCall(json, length, masks, masksLength);
+    const auto alpha = r.renderAlpha(c.recipe, c.keys);
+    std::string out(4 + alpha.size(), '\0');
+    const kp::JsonValue* drafts = c.root.find("drafts");
+    if (drafts && drafts->type == kp::JsonValue::Type::array)
+      for (const kp::JsonValue& d : drafts->items) {
+        const auto keep = r.keepMask(kp::readColourOp(d));
+        for (size_t i = 0; i < alpha.size(); ++i)
+          if (alpha[i] >= 16 && keep[i] < 128) out[4 + i] = static_cast<char>(255);
+      }
+    int64_t marked = 0;
+    for (size_t i = 0; i < alpha.size(); ++i) marked += out[4 + i] != 0;
+    const auto share = static_cast<uint32_t>(alpha.empty() ? 0 : kp::roundHalfUp(100.0 * marked / alpha.size()));
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((share >> (8 * k)) & 255);
+    kp::wasm::setResult(std::move(out));
+  });
+}
