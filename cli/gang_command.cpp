@@ -51,7 +51,8 @@ constexpr const char* kUsage =
     "  --margem-mm N           margens laterais, 0 a 100 mm (padrão 5)\n"
     "  --aninhar               encaixe pelo contorno da tinta com otimização (padrão)\n"
     "  --caixas                encaixe convencional por caixas\n"
-    "  --tempo-s N             tempo da otimização, 1 a 600 s (padrão 10)\n"
+    "  --tempo-s N             tempo da otimização, 0 a 600 s (padrão 10; 0: só o número de tentativas)\n"
+    "  --tentativas N          rodadas da otimização, 0 a 100000 (padrão 240)\n"
     "  --copias ARQUIVO=N      cópias de uma arte, 1 a 2000 (repita para várias artes)\n"
     "  --dividir-cm N          divide em partes de até N cm (mínimo 20), gravadas num ZIP\n";
 
@@ -182,7 +183,7 @@ double nowMs() {
 int runGang(const std::vector<std::string>& args) {
   const Args given("gang", args,
                    {{{"-o", "--saida"}}, {{"--largura-cm"}}, {{"--dpi"}}, {{"--espaco-mm"}}, {{"--margem-mm"}}, {{"--aninhar"}, false},
-                    {{"--caixas"}, false}, {{"--tempo-s"}}, {{"--copias"}}, {{"--dividir-cm"}}},
+                    {{"--caixas"}, false}, {{"--tempo-s"}}, {{"--tentativas"}}, {{"--copias"}}, {{"--dividir-cm"}}},
                    100000);
   const std::string output = given.value("-o", "");
   const auto widthCm = given.number("--largura-cm", 1, 500);
@@ -250,8 +251,9 @@ int runGang(const std::vector<std::string>& args) {
     layout = boxes.layout, method = "caixas";
   } else {
     OptimiseOptions options;
-    options.budgetMs = given.number("--tempo-s", 1, 600, 10) * 1000;
-    options.nowMs = nowMs;
+    options.budgetMs = given.number("--tempo-s", 0, 600, 10) * 1000;
+    options.attempts = static_cast<int32_t>(given.number("--tentativas", 0, 100000, 240));
+    if (options.budgetMs > 0) options.nowMs = nowMs;
     const Optimised best = optimiseSheet(items, roll, arts, options);
     layout = best.layout, method = best.report.method;
     baselineMm = best.report.candidates[0].lengthMm;

@@ -110,6 +110,16 @@ PreparedShape prepareShape(Footprint plain, const SpacingKernel& kernel) {
     if (s.runs[y] > 0) nonEmpty.push_back(y);
   }
   s.firstRow = nonEmpty.empty() ? 0 : nonEmpty.front();
+  {
+    const uint8_t* row = dilated.data() + static_cast<size_t>(s.longestRow) * s.dw;
+    for (int32_t x = 0, run = 0; x < s.dw; ++x) {
+      run = row[x] ? run + 1 : 0;
+      if (run == s.runs[s.longestRow]) {
+        s.longestStart = x - run + 1;
+        break;
+      }
+    }
+  }
   s.plainBits.assign(static_cast<size_t>(plain.h) * s.plainWords, 0);
   for (int32_t y = 0; y < plain.h; ++y)
     for (int32_t x = 0; x < plain.w; ++x)
@@ -201,6 +211,36 @@ void BitGrid::unstamp(const PreparedShape& shape, int32_t col, int32_t row) {
       if (s) gridRow[w + 1] &= ~(v >> (64 - s));
     }
     refreshRuns(g);
+  }
+}
+
+void BitGrid::candidateColumns(const PreparedShape& shape, const SpacingKernel& kernel, int32_t row, std::vector<uint64_t>& out) const {
+  const int32_t outWords = (usable_ + 63) / 64;
+  out.assign(static_cast<size_t>(outWords), ~uint64_t{0});
+  const int64_t g = int64_t{row} - kernel.ry + top_ + shape.longestRow;
+  const int32_t length = shape.runs[shape.longestRow];
+  if (g < 0 || g >= rows_ || length == 0) return;
+  // Free bits of the grid row, then the bits that start `length` free bits (doubling shifts).
+  std::vector<uint64_t> starts(static_cast<size_t>(stride_));
+  const uint64_t* gridRow = bits_.data() + g * stride_;
+  for (int64_t k = 0; k < stride_; ++k) starts[k] = ~gridRow[k];
+  for (int32_t have = 1; have < length;) {
+    const int32_t step = std::min(have, length - have);
+    for (int64_t k = 0; k < stride_; ++k) {
+      uint64_t shifted = step < 64 ? starts[k] >> step : 0;
+      const int64_t w = k + step / 64, b = step % 64;
+      if (step >= 64) shifted = w < stride_ ? (starts[w] >> b) | (b && w + 1 < stride_ ? starts[w + 1] << (64 - b) : 0) : 0;
+      else if (b && k + 1 < stride_) shifted |= starts[k + 1] << (64 - b);
+      starts[k] &= shifted;
+    }
+    have += step;
+  }
+  // Column c puts the run's first cell on bit pad + c - rx + longestStart.
+  const int64_t offset = int64_t{pad_} - kernel.rx + shape.longestStart;
+  const auto at = [&](int64_t w) { return w >= 0 && w < stride_ ? starts[static_cast<size_t>(w)] : 0; };
+  for (int32_t k = 0; k < outWords; ++k) {
+    const int64_t bit = offset + 64 * int64_t{k}, w = bit >> 6, b = bit & 63;
+    out[k] = b ? (at(w) >> b) | (at(w + 1) << (64 - b)) : at(w);
   }
 }
 

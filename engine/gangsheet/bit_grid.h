@@ -27,6 +27,7 @@ struct PreparedShape {
   std::vector<int32_t> rowOrder;      // non-empty dilated rows, coarse to fine
   std::vector<int32_t> runs;          // longest run of set cells per dilated row
   int32_t longestRow = 0;             // dilated row with the longest run
+  int32_t longestStart = 0;           // its first column
   int32_t firstRow = 0;               // first non-empty dilated row
 };
 [[nodiscard]] PreparedShape prepareShape(Footprint plain, const SpacingKernel& kernel);
@@ -45,6 +46,10 @@ class BitGrid {
   bool stamp(const PreparedShape& shape, int32_t col, int32_t row);
   // Clears the cells of a stamp (which must not overlap another stamp's cells).
   void unstamp(const PreparedShape& shape, int32_t col, int32_t row);
+  // The columns where `shape`'s longest run, placed with its plain top-left at (col, row), would lie
+  // on free cells: bit c of `out` for column c (0 .. columns - 1). One pass of word operations, so a
+  // row scan tests the full shape only where this necessary condition holds.
+  void candidateColumns(const PreparedShape& shape, const SpacingKernel& kernel, int32_t row, std::vector<uint64_t>& out) const;
   [[nodiscard]] int32_t columns() const { return usable_; }
   [[nodiscard]] int32_t pad() const { return pad_; }
 

@@ -1,6 +1,7 @@
 #include "engine/gangsheet/contour_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -61,6 +62,7 @@ std::optional<NestRun> runNest(const ContourProblem& problem, const std::vector<
     int32_t row = 0, col = 0;
   };
   std::vector<Resume> resume(problem.orients.size());
+  std::vector<uint64_t> candidates;
   NestRun run;
   run.spots.resize(problem.pieces.size());
   int64_t work = 0, usedDepth = 0;
@@ -80,11 +82,20 @@ std::optional<NestRun> runNest(const ContourProblem& problem, const std::vector<
       for (; row <= lastRow; ++row, col = 0) {
         if (row + s.plain.h > bestBottom) break;
         if (!grid.mayFit(s, k, row)) continue;
-        for (; col <= problem.columns - s.plain.w; ++col)
+        grid.candidateColumns(s, k, row, candidates);
+        for (; col <= problem.columns - s.plain.w; ++col) {
+          const uint64_t word = candidates[col / 64] >> (col % 64);
+          if (!word) {
+            col = (col / 64) * 64 + 63;  // no candidate left in this word
+            continue;
+          }
+          col += std::countr_zero(word);
+          if (col > problem.columns - s.plain.w) break;
           if (grid.fits(s, k, col, row, work)) {
             found = true;
             break;
           }
+        }
         if (work > workLimit) return std::nullopt;
         if (found) break;
       }
