@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/core/error.h"
 #include "engine/vector/svg_number.h"
@@ -24,6 +25,10 @@ struct DrawState {
   std::string fillRule, strokeLinejoin, strokeLinecap;
   std::optional<double> strokeWidth;
 };
+
+constexpr size_t kMaxReasons = 100;
+constexpr int32_t kMaxGradientLinks = 32;
+constexpr const char* kOtherReasons = "outros elementos não suportados";
 
 constexpr const char* kPresentation[] = {"fill",           "fill-rule",       "fill-opacity",    "opacity",
                                          "stroke",         "stroke-width",    "stroke-opacity",  "stroke-linejoin",
@@ -97,29 +102,65 @@ class Importer {
     if (xml_.topLevel.size() != 1 || localName(xml_.elements[xml_.topLevel[0]].name) != "svg")
       throw UserError("O arquivo não é um SVG (falta a raiz <svg>).");
     const XmlElement& root = xml_.elements[xml_.topLevel[0]];
-    for (const XmlElement& e : xml_.elements) {
-      const std::string_view n = localName(e.name);
-      const std::string* id = e.attribute("id");
-      if ((n == "linearGradient" || n == "radialGradient") && id && !gradients_.count(*id)) {
-        const std::string stop = firstStopColor(xml_, e);
-        if (!stop.empty()) gradients_[*id] = parseColor(stop).value_or(Rgba{"#000000", 1});
-      }
-    }
+    rememberGradients();
     readSize(root);
     walk();
-    if (result_.document.objects.empty())
-      throw UserError("Este SVG não tem formas vetoriais que o editor consiga abrir (caminhos ou formas básicas).");
+    if (result_.document.objects.empty()) throw UserError(noShapesMessage());
     return std::move(result_);
   }
 
  private:
-  void skip(const std::string& reason) {
-    for (auto& [r, n] : result_.skipped)
-      if (r == reason) {
-        ++n;
-        return;
+  // The first stop colour of every gradient with an id (the first one of an id wins). A gradient
+  // without stops of its own takes those of the gradient its `href` or `xlink:href` names, as SVG
+  // does and as editors write them; the chain is followed for at most kMaxGradientLinks links, so a
+  // cycle or a very long chain ends there without a colour.
+  void rememberGradients() {
+    struct Gradient {
+      std::string stop;       // its own first stop colour, or empty
+      std::string_view href;  // the id its href names, or empty
+    };
+    std::unordered_map<std::string_view, Gradient> byId;
+    for (const XmlElement& e : xml_.elements) {
+      const std::string_view n = localName(e.name);
+      const std::string* id = e.attribute("id");
+      if ((n != "linearGradient" && n != "radialGradient") || !id || byId.count(*id)) continue;
+      const std::string* href = e.attribute("href");
+      if (!href) href = e.attribute("xlink:href");
+      const std::string_view target = href ? trimSpace(*href) : std::string_view{};
+      byId.emplace(*id, Gradient{firstStopColor(xml_, e), target.starts_with('#') ? target.substr(1) : ""});
+    }
+    for (const auto& [id, gradient] : byId) {
+      const Gradient* g = &gradient;
+      for (int32_t link = 0; g && link <= kMaxGradientLinks; ++link) {
+        if (!g->stop.empty()) {
+          gradients_[std::string(id)] = parseColor(g->stop).value_or(Rgba{"#000000", 1});
+          break;
+        }
+        const auto next = g->href.empty() ? byId.end() : byId.find(g->href);
+        g = next == byId.end() ? nullptr : &next->second;
       }
-    result_.skipped.emplace_back(reason, 1);
+    }
+  }
+
+  // The refusal of a drawing without objects, with what was dropped (the first three reasons), so a
+  // file whose shapes were all refused for one cause says which.
+  std::string noShapesMessage() const {
+    std::string message = "Este SVG não tem formas vetoriais que o editor consiga abrir (caminhos ou formas básicas).";
+    for (size_t i = 0; i < result_.skipped.size() && i < 3; ++i)
+      message += (i == 0 ? " Descartado: " : "; ") + result_.skipped[i].first + ": " + std::to_string(result_.skipped[i].second);
+    return result_.skipped.empty() ? message : message + ".";
+  }
+
+  // Counts one dropped element or property under its reason, in the order reasons first appear. A
+  // file of a great many distinct unknown element names keeps only the first kMaxReasons of them.
+  void skip(const std::string& reason) {
+    auto at = reasonIndex_.find(reason);
+    if (at == reasonIndex_.end()) {
+      if (result_.skipped.size() >= kMaxReasons && reason != kOtherReasons) return skip(kOtherReasons);
+      at = reasonIndex_.emplace(reason, result_.skipped.size()).first;
+      result_.skipped.emplace_back(reason, 0);
+    }
+    ++result_.skipped[at->second].second;
   }
 
   void readSize(const XmlElement& root) {
@@ -379,6 +420,7 @@ class Importer {
   const SvgImportLimits& limits_;
   std::map<std::string, Rgba> gradients_;
   SvgImportResult result_;
+  std::unordered_map<std::string, size_t> reasonIndex_;  // position of each reason in result_.skipped
 };
 
 }  // namespace

@@ -82,7 +82,8 @@ TEST(XmlReader, DeepNestingIsReadWithoutRecursion) {
   for (int i = 0; i < depth; ++i) transformed += "</g>";
   transformed += "</svg>";
   EXPECT_EQ(failureOf(transformed),
-            "Este SVG não tem formas vetoriais que o editor consiga abrir (caminhos ou formas básicas).");
+            "Este SVG não tem formas vetoriais que o editor consiga abrir (caminhos ou formas básicas). Descartado: "
+            "transformação inválida (elemento ignorado): 1.");
 }
 
 TEST(SvgImport, InheritanceAndTransformTable) {
@@ -191,6 +192,9 @@ TEST(SvgImport, SizeTitleAndFailures) {
   EXPECT_EQ(failureOf(svg("<path d=\"M0 0L1 1\"/>", "viewBox=\"0 0 0 10\" width=\"1e999\" height=\"5\"")),
             "O SVG não informa o tamanho (viewBox ou largura/altura).");
   EXPECT_EQ(failureOf(svg("<text>Olá</text>")),
+            "Este SVG não tem formas vetoriais que o editor consiga abrir (caminhos ou formas básicas). Descartado: "
+            "texto (converta em curvas antes de exportar): 1.");
+  EXPECT_EQ(failureOf(svg("<desc>só isto</desc>")),
             "Este SVG não tem formas vetoriais que o editor consiga abrir (caminhos ou formas básicas).");
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/vector/svg_number.h"
+#include "engine/vector/xml_preamble.h"
 
 namespace kp {
 namespace {
@@ -51,26 +52,6 @@ bool hasReference(const std::string& t) {
     if (p < t.size() && t[p] == '=') return true;
   }
   return false;
-}
-
-// The text without a leading XML declaration and without comments.
-std::string stripDeclarationAndComments(std::string_view text) {
-  std::string_view rest = text;
-  const std::string_view trimmed = trimSpace(rest);
-  if (trimmed.substr(0, 5) == "<?xml") {
-    const size_t end = trimmed.find("?>");
-    rest = end == std::string_view::npos ? std::string_view{} : trimmed.substr(end + 2);
-  }
-  std::string out;
-  for (;;) {
-    const size_t open = rest.find("<!--");
-    if (open == std::string_view::npos) break;
-    out.append(rest.substr(0, open));
-    const size_t close = rest.find("-->", open + 4);
-    rest = close == std::string_view::npos ? std::string_view{} : rest.substr(close + 3);
-  }
-  out.append(rest);
-  return out;
 }
 
 struct Attr {
@@ -149,28 +130,32 @@ class Validator {
  public:
   SvgValidation run(std::string_view text) {
     if (trimSpace(text).empty()) {
-      r_.errors.push_back("SVG vazio");
+      error("SVG vazio");
       return r_;
     }
     const std::string low = lower(text);
     if (low.find("<!doctype") != std::string::npos || low.find("<!entity") != std::string::npos ||
         low.find("<![cdata[") != std::string::npos)
-      r_.errors.push_back("declarações XML não permitidas (DOCTYPE/ENTITY/CDATA)");
-    if (hasForbiddenElement(low)) r_.errors.push_back("elemento não permitido (imagem, script, referência ou estilo)");
-    if (hasEventAttribute(low)) r_.errors.push_back("atributo de evento não permitido");
-    if (hasReference(low)) r_.errors.push_back("referência externa ou dado embutido não permitido");
-    scanTags(stripDeclarationAndComments(text));
-    if (svgCount_ != 1) r_.errors.push_back("o SVG precisa de exatamente uma raiz <svg>");
-    if (!open_.empty()) r_.errors.push_back("elementos não fechados");
-    if (!r_.viewBox) r_.errors.push_back("sem viewBox");
-    if (!r_.width || !r_.height) r_.errors.push_back("sem largura/altura");
-    if (r_.paths == 0) r_.errors.push_back("nenhum caminho vetorial");
+      error("declarações XML não permitidas (DOCTYPE/ENTITY/CDATA)");
+    if (hasForbiddenElement(low)) error("elemento não permitido (imagem, script, referência ou estilo)");
+    if (hasEventAttribute(low)) error("atributo de evento não permitido");
+    if (hasReference(low)) error("referência externa ou dado embutido não permitido");
+    scanTags(stripXmlPreamble(text));
+    if (svgCount_ != 1) error("o SVG precisa de exatamente uma raiz <svg>");
+    if (!open_.empty()) error("elementos não fechados");
+    if (!r_.viewBox) error("sem viewBox");
+    if (!r_.width || !r_.height) error("sem largura/altura");
+    if (r_.paths == 0) error("nenhum caminho vetorial");
     r_.colors = static_cast<int64_t>(colors_.size());
-    r_.ok = r_.errors.empty();
+    r_.ok = r_.errorCount == 0;
     return r_;
   }
 
  private:
+  void error(std::string text) {
+    if (r_.errorCount++ < kSvgValidationTexts) r_.errors.push_back(std::move(text));
+  }
+
   void scanTags(const std::string& s) {
     for (size_t lt = s.find('<'); lt != std::string::npos; lt = s.find('<', lt + 1)) {
       size_t p = lt + 1;
@@ -198,28 +183,36 @@ class Validator {
 
   void tag(const std::string& name, bool closing, bool selfClosing, std::string_view attrs) {
     if (name != "svg" && name != "path" && name != "title") {
-      r_.errors.push_back("elemento não permitido: <" + name + ">");
+      error("elemento não permitido: <" + name + ">");
       return;
     }
     if (closing) {
-      if (open_.empty() || open_.back() != name) r_.errors.push_back("fechamento fora de ordem: </" + name + ">");
-      else open_.pop_back();
+      if (open_.empty() || open_.back() != name) error("fechamento fora de ordem: </" + name + ">");
+      else close();
       return;
     }
     if (name == "svg") {
       ++svgCount_;
-      if (std::find(open_.begin(), open_.end(), "svg") != open_.end()) r_.errors.push_back("<svg> aninhado");
+      if (openSvgs_ > 0) error("<svg> aninhado");
     } else {
-      if (open_.empty() || open_.back() != "svg") r_.errors.push_back("<" + name + "> fora do <svg>");
+      if (open_.empty() || open_.back() != "svg") error("<" + name + "> fora do <svg>");
       if (name == "path") ++r_.paths;
     }
     std::vector<Attr> list;
     if (!parseAttributes(attrs, list)) {
-      r_.errors.push_back("atributos mal formados em <" + name + ">");
+      error("atributos mal formados em <" + name + ">");
     } else {
       checkAttributes(name, list);
     }
-    if (!selfClosing) open_.push_back(name);
+    if (!selfClosing) {
+      open_.push_back(name);
+      openSvgs_ += name == "svg";
+    }
+  }
+
+  void close() {
+    openSvgs_ -= open_.back() == "svg";
+    open_.pop_back();
   }
 
   void checkAttributes(const std::string& element, const std::vector<Attr>& list) {
@@ -230,30 +223,30 @@ class Validator {
                            : element == "path" ? (a.name == "d" || a.name == "fill")
                                                : false;
       if (!allowed) {
-        r_.errors.push_back("atributo não permitido em <" + element + ">: " + a.name);
+        error("atributo não permitido em <" + element + ">: " + a.name);
         continue;
       }
       if (element == "path" && a.name == "fill") {
         if (isHexColor6(a.value)) colors_.insert(lower(a.value));
-        else r_.errors.push_back("cor inválida: " + a.value);
+        else error("cor inválida: " + a.value);
       } else if (element == "path" && a.name == "d") {
         pathHasD = true;
-        if (!isPathData(a.value)) r_.errors.push_back("dados de caminho inválidos");
+        if (!isPathData(a.value)) error("dados de caminho inválidos");
       } else if (a.name == "viewBox") {
         const auto vb = parseViewBox(a.value);
-        if (!vb) r_.errors.push_back("viewBox inválido");
+        if (!vb) error("viewBox inválido");
         else if (!r_.viewBox) r_.viewBox = vb;
       } else if (a.name == "width" || a.name == "height") {
-        if (!isSizeValue(a.value)) r_.errors.push_back(a.name + " inválido: " + a.value);
+        if (!isSizeValue(a.value)) error(a.name + " inválido: " + a.value);
         (a.name == "width" ? r_.width : r_.height) = a.value;
       }
     }
-    if (element == "path" && !pathHasD) r_.errors.push_back("dados de caminho inválidos");
+    if (element == "path" && !pathHasD) error("dados de caminho inválidos");
   }
 
   SvgValidation r_;
   std::vector<std::string> open_;
-  int64_t svgCount_ = 0;
+  int64_t svgCount_ = 0, openSvgs_ = 0;
   std::set<std::string> colors_;
 };
 

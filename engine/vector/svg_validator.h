@@ -11,9 +11,13 @@
 
 namespace kp {
 
+// A hostile file can hold an error per tag: only the first texts are kept, all are counted.
+inline constexpr int64_t kSvgValidationTexts = 100;
+
 struct SvgValidation {
   bool ok = false;
-  std::vector<std::string> errors;  // in the order found
+  std::vector<std::string> errors;  // the first kSvgValidationTexts, in the order found
+  int64_t errorCount = 0;           // all of them
   int64_t paths = 0;                // `path` start tags
   int64_t colors = 0;               // distinct valid fills, lower case
   std::optional<std::array<double, 4>> viewBox;

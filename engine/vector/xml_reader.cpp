@@ -11,6 +11,8 @@ namespace {
 constexpr const char* kInternalDoctype =
     "Este SVG define entidades XML próprias (DOCTYPE interno), o que não é aceito por segurança. "
     "Exporte o arquivo de novo como SVG 1.1 simples.";
+constexpr const char* kUtf16Message =
+    "Este SVG está em UTF-16, que não é aceito. Salve o arquivo de novo em UTF-8.";
 constexpr const char* kDeclarations = "Este SVG tem declarações XML não permitidas (ENTITY/ELEMENT).";
 
 [[noreturn]] void fail(const std::string& reason) { throw UserError("Arquivo SVG inválido: " + reason + "."); }
@@ -37,6 +39,9 @@ void appendUtf8(std::string& out, uint32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+// The longest reference body looked at ("#x" and 13 digits); a longer one stays as written.
+constexpr size_t kLongestReference = 16;
 
 // Value of "#N;" or "#xH;" (without "&" and ";"), or -1 when it is not a numeric reference.
 int64_t numericReference(std::string_view body) {
@@ -153,13 +158,17 @@ class Reader {
       if (close == std::string_view::npos) fail("valor sem fim em <" + en + ">");
       const std::string_view raw = s_.substr(pos_ + 1, close - pos_ - 1);
       if (raw.find('<') != std::string_view::npos) fail("\"<\" dentro de um atributo de <" + en + ">");
-      for (const auto& a : element.attributes)
-        if (a.name == an) fail("atributo repetido em <" + en + ">");
+      names_.push_back(an);
       XmlAttribute attribute{std::string(an), {}};
       appendDecoded(attribute.value, raw);
       element.attributes.push_back(std::move(attribute));
       pos_ = close + 1;
     }
+    // Repeated names are found by sorting, so an element with a great many attributes costs n log n.
+    std::sort(names_.begin(), names_.end());
+    const bool repeated = std::adjacent_find(names_.begin(), names_.end()) != names_.end();
+    names_.clear();
+    if (repeated) fail("atributo repetido em <" + en + ">");
     const bool selfClosing = s_[pos_] == '/';
     pos_ += selfClosing ? 2 : 1;
     const auto index = static_cast<int32_t>(doc_.elements.size());
@@ -174,6 +183,7 @@ class Reader {
   size_t pos_ = 0;
   XmlDocument doc_;
   std::vector<int32_t> open_;
+  std::vector<std::string_view> names_;  // the attribute names of the tag being read
 };
 
 }  // namespace
@@ -190,7 +200,9 @@ void appendDecoded(std::string& out, std::string_view raw) {
     const size_t amp = raw.find('&', i);
     if (amp == std::string_view::npos) break;
     out.append(raw.substr(i, amp - i));
-    const size_t semi = raw.find(';', amp + 1);
+    // Every reference understood is short, so ";" is looked for only that far: a long run of "&"
+    // without ";" costs one look per "&", not a scan to the end of the text each time.
+    const size_t semi = raw.substr(0, amp + 1 + kLongestReference).find(';', amp + 1);
     const std::string_view body = semi == std::string_view::npos ? std::string_view{} : raw.substr(amp + 1, semi - amp - 1);
     i = semi == std::string_view::npos ? amp + 1 : semi + 1;
     if (body == "lt") out += '<';
@@ -210,6 +222,10 @@ void appendDecoded(std::string& out, std::string_view raw) {
 
 XmlDocument readXml(std::string_view text) {
   if (static_cast<int64_t>(text.size()) > kSvgMaxBytes) throw UserError("Arquivo SVG grande demais (mais de 30 MB).");
+  // UTF-16, with its byte-order mark or as "<" beside a zero byte: said by name, not as a syntax error.
+  const std::string_view head = text.substr(0, 2);
+  if (head == "\xFF\xFE" || head == "\xFE\xFF" || (head.size() == 2 && (head[0] == 0 || head[1] == 0)))
+    throw UserError(kUtf16Message);
   return Reader(text).read();
 }
 

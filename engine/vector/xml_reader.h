@@ -2,7 +2,8 @@
 // definitions with an internal subset and any entity or element declaration (no entity expansion,
 // so no entity bombs and no external fetches), keeps only elements, attributes and text, and
 // builds a flat element table instead of a pointer tree: reading and walking are loops, so a file
-// of 100,000 nested groups costs memory in proportion to its size and never the call stack.
+// of 100,000 nested groups costs memory in proportion to its size and never the call stack. Reading
+// is linear in the text (n log n in the attributes of one element), up to the 30 MiB limit.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,12 +33,13 @@ struct XmlDocument {
 
 inline constexpr int64_t kSvgMaxBytes = 30LL * 1024 * 1024;
 
-// Throws UserError with the Portuguese message on a file over 30 MiB, a refused declaration or a
-// syntax error.
+// Throws UserError with the Portuguese message on a file over 30 MiB, a UTF-16 file, a refused
+// declaration or a syntax error.
 [[nodiscard]] XmlDocument readXml(std::string_view text);
 
-// Replaces the five named entities and numeric references; unknown names stay as written, and a
-// numeric reference to NUL, a surrogate or a value past U+10FFFF becomes nothing.
+// Replaces the five named entities and numeric references; unknown names and bodies over 15
+// characters stay as written, and a numeric reference to NUL, a surrogate or a value past U+10FFFF
+// becomes nothing. Linear in the text.
 void appendDecoded(std::string& out, std::string_view raw);
 
 }  // namespace kp
