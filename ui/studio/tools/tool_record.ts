@@ -67,9 +67,13 @@ export function storeRecords(c: Committed): Record<string, unknown> {
   return Object.fromEntries(Object.values(c).map((e) => [e.kind.storedAs, e.value]))
 }
 
-/** Stored fields read back through each kind's validator; every kind gets a record (its empty one at worst). */
+/** Stored fields read back through each kind's validator; a field absent or unusable gives no record
+ *  (the kind's empty one stands for it), so a tool added later adds nothing to older states. */
 export function readRecords(stored: Readonly<Record<string, unknown>>, kinds: readonly AnyRecord[]): Committed {
   let c = NO_RECORDS
-  for (const k of kinds) c = withRecord(c, k, k.validate(stored[k.storedAs]) ?? k.empty)
+  for (const k of kinds) {
+    const value = k.validate(stored[k.storedAs])
+    if (value !== null) c = withRecord(c, k, value)
+  }
   return c
 }
