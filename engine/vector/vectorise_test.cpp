@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/error.h"
+#include "engine/vector/vectorise_json.h"
 
 namespace kp {
 namespace {
@@ -139,6 +140,38 @@ TEST(Vectorise, RefusesAHugeSource) {
   RasterView huge = wide.view();
   huge.width = 10000, huge.height = 10000;  // never read: refused by its size
   EXPECT_THROW((void)prepareVectorise(huge, {}, {}), UserError);
+}
+
+}  // namespace
+}  // namespace kp
+
+namespace kp {
+namespace {
+
+TEST(VectoriseJson, PlansCrossAsTextAndDamagedNumbersAreClamped) {
+  VectoriseSettings s = vectoriseSettingsFromJson(
+      R"({"kind":"logo","quality":"fast","advanced":{"maxColors":0,"smoothing":-0.25,"speckle":99},"mono":{"color":"#FF8000","part":"fill"},"smooth":2})");
+  EXPECT_FALSE(s.advanced.maxColors);
+  EXPECT_FALSE(s.advanced.smoothing);
+  EXPECT_EQ(s.advanced.speckle, 30);
+  ASSERT_TRUE(s.mono);
+  EXPECT_EQ(s.mono->color, (Rgb8{255, 128, 0}));
+  EXPECT_TRUE(s.mono->fillOnly);
+  EXPECT_EQ(s.smooth, 2);
+  for (const VectoriseSettings& settings : {s, vectoriseSettingsFromJson(R"({"kind":"photo"})"), VectoriseSettings{}}) {
+    const VectorisePlan plan = buildVectorisePlan(analysisOf(900, 600, ArtworkKind::logo, 3), settings);
+    const std::string text = vectorisePlanToJson(plan);
+    EXPECT_EQ(vectorisePlanToJson(vectorisePlanFromJson(text)), text);
+  }
+  const VectorisePlan damaged = vectorisePlanFromJson(
+      R"({"pipeline":"engine","workWidth":1e12,"workHeight":-5,"mono":{"color":[0,0,0],"epsilon":null,"mergeTol":1e300,"minTurn":-1}})");
+  EXPECT_EQ(damaged.pipeline, Pipeline::mono);
+  EXPECT_EQ(damaged.workWidth, 8192);
+  EXPECT_EQ(damaged.workHeight, 1);
+  EXPECT_EQ(damaged.contour.epsilon, ContourParams{}.epsilon);
+  EXPECT_EQ(damaged.contour.mergeTol, 20);
+  EXPECT_EQ(damaged.contour.minTurn, 0);
+  EXPECT_THROW((void)vectorisePlanFromJson("{"), UserError);
 }
 
 }  // namespace

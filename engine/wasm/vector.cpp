@@ -39,6 +39,23 @@
 //       {"op":"deleteNode","d","subpath","node"}             -> {"d","selection":{"subpath","node"}}
 //       {"op":"nearest","d","point":[x,y]}                   -> {"subpath","segment","t","point","distance"}
 //       {"op":"sample","d","max"}                            -> {"points":[[x,y]],"total"}
+//
+// The vectorise run, in three calls so that the worker reports its phases and times the tracing;
+// the prepared work and the traced text stay here between the calls (one run at a time):
+//   int32_t kp_vectorise_plan(const char* analysisJson, uint32_t length, const char* settingsJson,
+//                             uint32_t settingsLength)
+//     Result: the plan JSON built from the analysis and the settings (vectorise_json.h).
+//   int32_t kp_vectorise_prepare(const uint8_t* rgba, int32_t width, int32_t height,
+//                                const char* analysisJson, uint32_t length, const char* planJson,
+//                                uint32_t planLength)
+//     The source pixels (RGBA, copied by the call) are prepared for the plan's pipeline.
+//   int32_t kp_vectorise_trace()    the prepared work is traced.
+//   int32_t kp_vectorise_finish(double widthMm, double heightMm)
+//     Normalised and validated. Result: {"svg","stats":{…},"workWidth","workHeight"}.
+#include <cmath>
+#include <optional>
+#include <string>
+
 #include "engine/core/checked.h"
 #include "engine/vector/contour_trace.h"
 #include "engine/vector/output_normaliser.h"
@@ -46,6 +63,8 @@
 #include "engine/vector/svg_validator.h"
 #include "engine/vector/svg_writer.h"
 #include "engine/vector/vector_json.h"
+#include "engine/vector/vectorise.h"
+#include "engine/vector/vectorise_json.h"
 #include "engine/wasm/boundary.h"
 
 KP_EXPORT int32_t kp_vector_import(const char* svg, uint32_t length) {
@@ -84,4 +103,48 @@ KP_EXPORT int32_t kp_vector_normalise(const char* svg, uint32_t length, const ch
 
 KP_EXPORT int32_t kp_vector_path(const char* requestJson, uint32_t length) {
   return kp::wasm::guarded([&] { kp::wasm::setResult(kp::pathRequestJson({requestJson, length})); });
+}
+
+namespace {
+std::optional<kp::VectoriseJob> vectoriseJob;  // between kp_vectorise_prepare and kp_vectorise_finish
+std::string vectoriseTraced;
+}  // namespace
+
+KP_EXPORT int32_t kp_vectorise_plan(const char* analysisJson, uint32_t length, const char* settingsJson,
+                                    uint32_t settingsLength) {
+  return kp::wasm::guarded([&] {
+    kp::wasm::setResult(kp::vectorisePlanToJson(kp::buildVectorisePlan(
+        kp::vectoriseAnalysisFromJson({analysisJson, length}), kp::vectoriseSettingsFromJson({settingsJson, settingsLength}))));
+  });
+}
+
+KP_EXPORT int32_t kp_vectorise_prepare(const uint8_t* rgba, int32_t width, int32_t height, const char* analysisJson,
+                                       uint32_t length, const char* planJson, uint32_t planLength) {
+  return kp::wasm::guarded([&] {
+    vectoriseJob.reset();
+    vectoriseTraced.clear();
+    const int64_t bytes = width > 0 && height > 0 ? kp::checkedMul(kp::checkedMul(width, height), 4) : 0;
+    const kp::RasterView src{{rgba, static_cast<size_t>(bytes)}, width, height, int64_t{width} * 4};
+    vectoriseJob = kp::prepareVectorise(src, kp::vectoriseSource(kp::vectoriseAnalysisFromJson({analysisJson, length})),
+                                        kp::vectorisePlanFromJson({planJson, planLength}));
+  });
+}
+
+KP_EXPORT int32_t kp_vectorise_trace() {
+  return kp::wasm::guarded([&] {
+    if (!vectoriseJob) throw kp::UserError("Nada preparado para vetorizar.");
+    vectoriseTraced = kp::traceVectorise(*vectoriseJob);
+  });
+}
+
+KP_EXPORT int32_t kp_vectorise_finish(double widthMm, double heightMm) {
+  return kp::wasm::guarded([&] {
+    if (!vectoriseJob) throw kp::UserError("Nada preparado para vetorizar.");
+    const kp::VectoriseJob job = std::move(*vectoriseJob);
+    vectoriseJob.reset();
+    const std::string traced = std::move(vectoriseTraced);
+    vectoriseTraced.clear();
+    const double w = std::isfinite(widthMm) && widthMm > 0 ? widthMm : 0, h = std::isfinite(heightMm) && heightMm > 0 ? heightMm : 0;
+    kp::wasm::setResult(kp::vectoriseResultJson(kp::finishVectorise(traced, job, w, h), job));
+  });
 }
