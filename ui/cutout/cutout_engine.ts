@@ -1,0 +1,74 @@
+// The background-removal calls into the engine module, the same in the "recorte" worker and in the
+// page: border colour detection, and renders of recipes on a picture kept resident in the module
+// (its distance maps and masks are cached there under the recipe's identity keys).
+import { callEngine, readResult, takeResultBytes, takeResultText, withBytes, withText } from '../engine/engine'
+import type { EngineModule } from '../engine/module'
+import { cutsAnything, maskKey, refinedKey, type ColorOp, type CutRecipe, type NormPoint } from './recipe'
+
+/** RGBA pixels, 8 bits per channel, not premultiplied. */
+export type Pixels = Readonly<{ width: number; height: number; data: Uint8Array | Uint8ClampedArray }>
+export type NormFrame = Readonly<{ x: number; y: number; w: number; h: number }>
+
+export type BorderColour = Readonly<{ hex: string; tolerance: number; seeds: readonly NormPoint[]; confidence: number }>
+
+const bytesOf = (p: Pixels) => new Uint8Array(p.data.buffer, p.data.byteOffset, p.data.byteLength)
+
+function checkSize(p: Pixels): void {
+  if (p.data.byteLength !== p.width * p.height * 4) throw new Error('cutout_engine: tamanho dos pixels não confere')
+}
+
+export function detectBorderColour(m: EngineModule, image: Pixels): BorderColour | null {
+  checkSize(image)
+  withBytes(m, bytesOf(image), (rgba) => callEngine(m, '_kp_cutout_border_colour', rgba, image.width, image.height))
+  return JSON.parse(takeResultText(m)) as BorderColour | null
+}
+
+/** A picture kept in the module for renders; close it when its picture is replaced. */
+export type CutPictureHandle = Readonly<{ handle: number; width: number; height: number }>
+
+export function openCutPicture(m: EngineModule, image: Pixels, frame: NormFrame | null = null, full: Pixels | null = null): CutPictureHandle {
+  checkSize(image)
+  if (full) checkSize(full)
+  const open = (fullPtr: number) =>
+    withBytes(m, bytesOf(image), (rgba) =>
+      withText(m, frame ? JSON.stringify(frame) : '', (fj, fl) =>
+        callEngine(m, '_kp_cutout_open', rgba, image.width, image.height, fj, fl, fullPtr, full?.width ?? 0, full?.height ?? 0),
+      ),
+    )
+  if (full) withBytes(m, bytesOf(full), open)
+  else open(0)
+  const { handle } = JSON.parse(takeResultText(m)) as { handle: number }
+  return { handle, width: image.width, height: image.height }
+}
+
+export function closeCutPicture(m: EngineModule, p: CutPictureHandle): void {
+  callEngine(m, '_kp_cutout_close', p.handle)
+}
+
+// The recipe as the engine reads it: AI masks leave the JSON and travel as bytes, in order.
+function recipeCall(recipe: CutRecipe, extra: Record<string, unknown> = {}): { json: string; masks: Uint8Array } {
+  const ops = recipe.ops.map((o) => (o.kind === 'ai' ? { kind: 'ai', w: o.w, h: o.h, matting: o.matting, face: o.face ?? null } : o))
+  const aiMasks = recipe.ops.flatMap((o) => (o.kind === 'ai' ? [o.prob] : []))
+  const masks = new Uint8Array(aiMasks.reduce((n, p) => n + p.length, 0))
+  aiMasks.reduce((at, p) => (masks.set(p, at), at + p.length), 0)
+  const keys = cutsAnything(recipe) ? { maskKey: maskKey(recipe), refinedKey: refinedKey(recipe) } : {}
+  return { json: JSON.stringify({ recipe: { ...recipe, ops }, ...keys, ...extra }), masks }
+}
+
+function callWithRecipe(m: EngineModule, name: `_kp_${string}`, p: CutPictureHandle, recipe: CutRecipe, extra?: Record<string, unknown>) {
+  const { json, masks } = recipeCall(recipe, extra)
+  withText(m, json, (jp, jl) => withBytes(m, masks, (mp, ml) => callEngine(m, name, p.handle, jp, jl, mp, ml)))
+}
+
+/** The final RGBA of `recipe` on the picture. */
+export function renderCut(m: EngineModule, p: CutPictureHandle, recipe: CutRecipe): Uint8ClampedArray {
+  callWithRecipe(m, '_kp_cutout_render', p, recipe)
+  const bytes = takeResultBytes(m)
+  return new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+}
+
+/** The pixels the drafts would remove from the current render (255), and their share in whole percent. */
+export function draftPreview(m: EngineModule, p: CutPictureHandle, recipe: CutRecipe, drafts: readonly ColorOp[]): { share: number; mask: Uint8Array } {
+  callWithRecipe(m, '_kp_cutout_draft_preview', p, recipe, { drafts })
+  return readResult(m, (b) => ({ share: new DataView(b.buffer, b.byteOffset, 4).getUint32(0, true), mask: b.slice(4) }))
+}
