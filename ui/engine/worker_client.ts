@@ -29,7 +29,7 @@ export function errorReply(id: number, err: unknown): ErrorReply {
   return err instanceof EngineError ? { type: 'error', id, message, engine: true } : { type: 'error', id, message }
 }
 
-type Pending = { expect: string; resolve: (r: WorkerReply) => void; reject: (e: Error) => void }
+type Pending = { expect: string; resolve: (r: WorkerReply) => void; reject: (e: Error) => void; progress?: (r: WorkerReply) => void }
 
 export class WorkerClient<Req extends { type: string; id: number }, Rep extends WorkerReply> {
   private worker: Worker | null = null
@@ -42,16 +42,18 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
     private readonly options: WorkerClientOptions = {},
   ) {}
 
+  /** `progress`, when given, receives the request's other replies (phases) until the expected one. */
   request<T extends Rep['type']>(
     message: WithoutId<Req>,
     expect: T,
     transfer: Transferable[] = [],
+    progress?: (reply: Rep) => void,
   ): Promise<Extract<Rep, { type: T }>> {
     if (this.options.freshPerRequest) this.cancel()
     const worker = this.start()
     const id = this.nextId++
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { expect, resolve: resolve as (r: WorkerReply) => void, reject })
+      this.pending.set(id, { expect, resolve: resolve as (r: WorkerReply) => void, reject, progress: progress as Pending['progress'] })
       worker.postMessage({ ...message, id }, transfer)
     })
   }
@@ -90,6 +92,7 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
   private settle(reply: Rep | ErrorReply): void {
     const p = this.pending.get(reply?.id)
     if (!p) return
+    if (p.progress && reply.type !== 'error' && reply.type !== p.expect) return p.progress(reply)
     this.pending.delete(reply.id)
     const failed = reply.type === 'error' ? (reply as ErrorReply) : null
     if (failed) p.reject(failed.engine ? new EngineError(failed.message) : new WorkerRefusal(failed.message))
