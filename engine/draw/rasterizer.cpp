@@ -101,7 +101,7 @@ void addEdge(std::vector<float>& cells, int32_t stride, const Box& box, const Ed
 
 }  // namespace
 
-void Rasterizer::fill(const Path& path, Rgba8 color, const Surface& target) {
+void Rasterizer::fill(const Path& path, Rgba8 color, const Surface& target, FillRule rule) {
   if (path.empty() || target.width <= 0 || target.height <= 0) return;
   Box box;
   box.x0 = static_cast<int32_t>(std::clamp(std::floor(path.minX()), 0.0, double(target.width)));
@@ -121,7 +121,11 @@ void Rasterizer::fill(const Path& path, Rgba8 color, const Surface& target) {
     float sum = 0;
     for (int32_t i = 0; i < box.x1 - box.x0; ++i, px += 4) {
       sum += acc[i];
-      const float cover = std::min(1.0f, std::fabs(sum));
+      float cover = std::min(1.0f, std::fabs(sum));
+      if (rule == FillRule::evenodd) {
+        const float w = std::fmod(std::fabs(sum), 2.0f);  // winding area folded onto 0..1..0
+        cover = w > 1 ? 2 - w : w;
+      }
       if (cover > 0) blendOver(px, color, cover);
     }
   }

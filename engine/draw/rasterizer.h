@@ -6,6 +6,7 @@
 // Measured (bench/halftone_bench, this 2-core machine, native): a 3730 × 4476 print of 140,702
 // circles paints in about 0.4 s of processor time; the wasm build takes about 1.3–1.5× that.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/draw/path.h"
@@ -13,11 +14,15 @@
 
 namespace kp {
 
+// Which points are inside: non-zero winding, or an odd number of crossings (SVG's "evenodd", where a
+// subpath inside another is a hole whatever its direction).
+enum class FillRule : uint8_t { nonzero, evenodd };
+
 class Rasterizer {
  public:
   // Source-over of `color` with the path's coverage onto `target`. Path coordinates are virtual
   // pixels (see Surface::firstRow).
-  void fill(const Path& path, Rgba8 color, const Surface& target);
+  void fill(const Path& path, Rgba8 color, const Surface& target, FillRule rule = FillRule::nonzero);
 
  private:
   std::vector<float> cells_;  // scratch: (box width + 2) × box height accumulators, zero between calls

@@ -65,6 +65,23 @@ TEST(Rasterizer, UsesTheNonZeroRuleAndClipsAtTheSurface) {
   EXPECT_EQ(inkArea(s), 48);
 }
 
+TEST(Rasterizer, EvenOddMakesAnInnerSubpathAHoleWhateverItsDirection) {
+  Path p = polygon({{2, 2}, {18, 2}, {18, 18}, {2, 18}});
+  p.addPolygon(std::vector<PointD>{{6, 6}, {14, 6}, {14, 14}, {6, 14}});  // wound the same way
+  Raster nonzero(20, 20), evenodd(20, 20);
+  Rasterizer rz;
+  rz.fill(p, {0, 0, 0, 255}, whole(nonzero));
+  rz.fill(p, {0, 0, 0, 255}, whole(evenodd), FillRule::evenodd);
+  EXPECT_NEAR(inkArea(nonzero), 256, 1e-9);
+  EXPECT_NEAR(inkArea(evenodd), 256 - 64, 1e-9);
+  // Edges crossing pixels keep their exact area under both rules.
+  Raster a(10, 10), b(10, 10);
+  const Path tilted = polygon({{1.5, 1.25}, {8.5, 2.5}, {7.25, 8.75}});
+  rz.fill(tilted, {0, 0, 0, 255}, whole(a));
+  rz.fill(tilted, {0, 0, 0, 255}, whole(b), FillRule::evenodd);
+  EXPECT_EQ(a, b);
+}
+
 TEST(Rasterizer, BandHeightNeverChangesAPixel) {
   Path p;
   for (int i = 0; i < 30; ++i) p.addCircle(3.3 + i * 2.1, 2.7 + i * 1.73, 1.1 + 0.17 * i);

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <set>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/gangsheet/ink_pair.h"
 
 namespace kp {

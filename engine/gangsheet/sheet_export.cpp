@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/core/error.h"
 #include "engine/encode/png_writer.h"
 #include "engine/gangsheet/ink_shape.h"

@@ -129,7 +129,7 @@ void SvgArtPainter::paint(const Surface& band, const PixelRect& src, const RectD
     }
     if (path.empty()) continue;
     const Rgba8 colour{hexByte(o.fill, 1), hexByte(o.fill, 3), hexByte(o.fill, 5), static_cast<uint8_t>(std::lround(alpha * 255))};
-    rasterizer.fill(path, colour, clip);
+    rasterizer.fill(path, colour, clip, o.fillRule == "evenodd" ? FillRule::evenodd : FillRule::nonzero);
   }
 }
 

@@ -36,5 +36,17 @@ TEST(SvgArtPainter, DrawsTheImportedDocumentTurnedAndClipped) {
   EXPECT_EQ(band.pixel(15, 41)[3], 0);
 }
 
+TEST(SvgArtPainter, EvenOddHolesStayOpen) {
+  SvgImportResult doc = importSvg(
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+      "<path fill-rule='evenodd' fill='#000000' d='M0 0h10v10h-10z M3 3h4v4h-4z'/></svg>");
+  ASSERT_EQ(doc.document.objects.at(0).fillRule, "evenodd");
+  const SvgArtPainter painter(std::move(doc.document), 2048, 2048);
+  Raster band(20, 20);
+  painter.paint({band.pixels.data(), 20, 20, 80, 0}, {0, 0, 2048, 2048}, {0, 0, 20, 20}, 0);
+  EXPECT_EQ(band.pixel(2, 2)[3], 255);
+  EXPECT_EQ(band.pixel(10, 10)[3], 0);
+}
+
 }  // namespace
 }  // namespace kp
