@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/core/error.h"
 #include "engine/core/json.h"
 #include "engine/imaging/reduce.h"
@@ -140,6 +140,17 @@ FilmExportResult exportFilms(RasterView image, const FilmJob& job, const Separat
     result.films.push_back(film.record);
   }
   return result;
+}
+
+SingleFilmDownload singleFilmDownload(const FilmJob& job, const FilmExportResult& result) {
+  if (result.films.empty()) return {};
+  const FilmRecord& f = result.films.front();
+  const FilmGeometry& g = result.geometry;
+  return {filmSlug(job.artName) + "-" + f.file,
+          "Fotolito baixado: " + f.channel + " — " + std::to_string(g.filmW) + " × " + std::to_string(g.filmH) + " px, " +
+              plain(job.settings.dpi) + " DPI, " +
+              (job.color == PngColor::bilevel ? "preto e branco (1 bit)" : "escala de cinza") + ", " +
+              (job.settings.polarity == FilmPolarity::positive ? "positivo" : "negativo") + "."};
 }
 
 std::string manifestJson(const FilmJob& job, const FilmExportResult& films, const std::string& createdAt) {

@@ -80,6 +80,13 @@ struct PackageResult {
                                                const ByteSink& sink, const CancelCheck& cancel = {},
                                                const ExportProgress& progress = {});
 
+// The download of one film: its name, slug(art) + "-" + file, and the line shown after it.
+struct SingleFilmDownload {
+  std::string fileName;
+  std::string message;
+};
+[[nodiscard]] SingleFilmDownload singleFilmDownload(const FilmJob& job, const FilmExportResult& result);
+
 [[nodiscard]] std::string manifestJson(const FilmJob& job, const FilmExportResult& films, const std::string& createdAt);
 [[nodiscard]] std::string productionNotes(const FilmJob& job, const std::vector<InspectionFinding>& findings);
 

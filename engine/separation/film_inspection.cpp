@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 
 namespace kp {
 namespace {

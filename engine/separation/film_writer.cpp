@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/halftone/dot_size.h"
 #include "engine/halftone/grid.h"
 #include "engine/halftone/paint.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 
 namespace kp {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/core/json.h"
 
 namespace kp {

@@ -5,6 +5,7 @@
 #include "engine/separation/color_namer.h"
 #include "engine/separation/ink_rules.h"
 #include "engine/separation/palette_analysis.h"
+#include "engine/separation/region_edits.h"
 #include "engine/separation/region_split.h"
 #include "engine/separation/separate.h"
 #include "engine/separation/separation_json.h"
@@ -183,6 +184,27 @@ TEST(Separate, RegionEdits) {
   EXPECT_EQ(after.editLabels[0], -1);
   EXPECT_EQ(after.editLabels[1], -1);
   EXPECT_GE(after.editLabels[2], 0);
+}
+
+// At film resolution an edit's point may fall just outside the region the preview saw: it snaps to
+// the nearest pixel with the preview's label, and an edit whose region is nowhere near is skipped and
+// reported instead of editing another region.
+TEST(RegionEdits, SnapToThePreviewRegionOrReport) {
+  ByteMask labels(20, 10, 1);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 6; ++x) labels.row(y)[x] = 0;  // region 0: columns 0..5
+  SeparationDoc doc = createSeparation(SeparationMode::spot, {"#ff0000", "#00ff00", "#0000ff"});
+  doc.edits = {{0.33, 0.5, EditMode::move, std::string("c3")},   // lands on column 6 (label 1)
+               {0.95, 0.5, EditMode::remove, std::nullopt}};     // region 0 is far from column 19
+  const std::vector<int32_t> preview{0, 0};
+  std::vector<ByteMask> extra;
+  ByteMask film = labels;
+  const EditOutcome out = applyRegionEdits(film, extra, doc, preview, 3);
+  EXPECT_EQ(out.labelsSeen, (std::vector<int32_t>{0, -1}));
+  EXPECT_EQ(out.mismatches, (std::vector<int32_t>{1}));
+  EXPECT_EQ(film.at(0, 0), 2);   // region 0 moved to the third channel
+  EXPECT_EQ(film.at(6, 5), 1);   // the region under the raw point is untouched
+  EXPECT_EQ(film.at(19, 5), 1);  // the skipped remove did nothing
 }
 
 TEST(SeparationOps, CreateSplitMerge) {

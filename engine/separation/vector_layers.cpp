@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/core/error.h"
 #include "engine/core/json.h"
 #include "engine/separation/film_geometry.h"

@@ -24,7 +24,8 @@
 //     request: {"doc", "settings", "input"}. Result: {"geometry":{…},"findings":[…]}.
 //   int32_t kp_separation_films(const uint8_t* rgba, int32_t w, int32_t h, const char* job, uint32_t jobLength)
 //     rgba: the full image. With "only" null: summary {"zipName","message","films":[…],"notices":[…],
-//     "findings":[…]} then the ZIP; else summary {"films":[…],"notices":[…]} then the one PNG film.
+//     "findings":[…]} then the ZIP; else summary {"films":[…],"notices":[…],"fileName","message"} then
+//     the one PNG film.
 //   int32_t kp_separation_vector_layers(const uint8_t* rgba, int32_t w, int32_t h, const char* request, uint32_t length)
 //     rgba: the working raster. request: {"doc", "mmPerPx", "widthMm", "heightMm", "artName", "zip": bool,
 //     "date": {…}}. Result: summary {"layers":[{"name","color","svg"|null,"paths","note","viewBox"}]
@@ -198,7 +199,13 @@ KP_EXPORT int32_t kp_separation_films(const uint8_t* rgba, int32_t w, int32_t h,
           kp::separate(working.view(), req.job.doc, req.job.settings.artWidthMm / working.width);
       kp::FilmOutput output;
       output.open = [&](const kp::FilmRecord&) { return kp::appendTo(bytes); };
-      summary = filmsJson(kp::exportFilms(image, req.job, preview, output)) + "}";
+      const kp::FilmExportResult films = kp::exportFilms(image, req.job, preview, output);
+      const kp::SingleFilmDownload download = kp::singleFilmDownload(req.job, films);
+      summary = filmsJson(films) + ",\"fileName\":";
+      kp::appendJsonString(summary, download.fileName);
+      summary += ",\"message\":";
+      kp::appendJsonString(summary, download.message);
+      summary += "}";
     }
     std::string out = framed(summary);
     append(out, bytes);

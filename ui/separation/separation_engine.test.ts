@@ -88,6 +88,8 @@ describe('separation engine calls', () => {
       doc, settings, fileColor: 'gray', artName: 'x', only: 3, fabric: '#ffffff', createdAt: '', date,
     })
     expect(one.summary.films).toHaveLength(1)
+    expect(one.summary.fileName).toBe('x-04-preto.png')
+    expect(one.summary.message).toBe('Fotolito baixado: Preto — 945 × 708 px, 300 DPI, escala de cinza, positivo.')
     expect(Array.from(one.bytes.subarray(1, 4))).toEqual([0x50, 0x4e, 0x47])
   })
 

@@ -142,8 +142,9 @@ export type FilmFiles = Readonly<{
     notices: readonly string[]
     geometry: FilmGeometry
     findings?: readonly InspectionFinding[]
-    zipName?: string
-    message?: string
+    zipName?: string // the package
+    fileName?: string // one film
+    message: string
   }>
   bytes: Uint8Array // the ZIP, or the one PNG film with `only`
 }>
