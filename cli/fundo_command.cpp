@@ -1,5 +1,5 @@
 // `kolmipro fundo ENTRADA [--cor auto|#rrggbb] [--tolerancia N] [--suavidade N] [--modo conectado|global]
-// [--limpeza N] [--largura-px N] -o SAIDA.png`: the studio's removal by colour on a file. The colour
+// [--limpeza N] [--largura-px N] [--halos N] -o SAIDA.png`: the studio's removal by colour on a file. The colour
 // and its seed points come from the studio's working image (the file reduced to 2048 px): `auto`
 // is the "Detectar" of the tool (border detection, its suggested tolerance); a given colour takes the
 // border points of that colour as seeds. The recipe is then rendered by the same engine code as the
@@ -12,7 +12,7 @@
 #include "cli/command.h"
 #include "cli/image_file.h"
 #include "cli/output_file.h"
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/core/error.h"
 #include "engine/cutout/border_colour.h"
 #include "engine/cutout/cutout_export.h"
@@ -31,6 +31,8 @@ constexpr const char* kUsage =
     "  --suavidade N         suavidade da borda, 0 a 100 (padrão 45)\n"
     "  --modo M              conectado (só o fundo ligado à borda, padrão) ou global (a cor em toda a imagem)\n"
     "  --limpeza N           limpar manchas (JPEG), 0 a 100 (padrão 50)\n"
+    "  --halos N             remoção de halos nas bordas, 0 a 100 (padrão 60, como no estúdio;\n"
+    "                        100 tira toda a cor do fundo das bordas)\n"
     "  --largura-px N        largura do PNG em pixels, até a do arquivo (padrão: a do arquivo)\n";
 
 constexpr const char* kNoBorder =
@@ -40,7 +42,7 @@ constexpr const char* kNoBorder =
 int runFundo(const std::vector<std::string>& args) {
   const Args given("fundo", args,
                    {{{"-o", "--saida"}}, {{"--cor"}}, {{"--tolerancia"}}, {{"--suavidade"}}, {{"--modo"}}, {{"--limpeza"}},
-                    {{"--largura-px"}}});
+                    {{"--largura-px"}}, {{"--halos"}}});
   const std::string input = given.word(0), output = given.value("-o", "");
   if (input.empty() || output.empty()) throw UserError("Informe a imagem e a saída: kolmipro fundo ENTRADA -o SAIDA.png");
   const std::string colourText = given.value("--cor", "auto");
@@ -89,6 +91,7 @@ int runFundo(const std::vector<std::string>& args) {
   const Raster& picture = sized.width ? sized : file;
   CutRecipe recipe;
   recipe.ops.push_back(op);
+  recipe.refine.defringe = given.number("--halos", 0, 100, recipe.refine.defringe);
   int32_t share = 0;
   try {
     share = writeCutoutPng({picture.view(), {}, {}}, recipe, out.sink());
