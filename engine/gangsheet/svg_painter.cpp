@@ -58,6 +58,82 @@ Affine parseTransform(const std::string& text) {
 }
 
 uint8_t hexByte(const std::string& s, size_t at) { return static_cast<uint8_t>(std::strtol(s.substr(at, 2).c_str(), nullptr, 16)); }
+bool isColour(const std::string& c) { return c.size() == 7 && c[0] == '#'; }
+Rgba8 colourOf(const std::string& c, double alpha) {
+  return {hexByte(c, 1), hexByte(c, 3), hexByte(c, 5), static_cast<uint8_t>(std::lround(alpha * 255))};
+}
+
+struct Polyline {
+  std::vector<PointD> points;  // device pixels
+  bool closed = false;
+};
+
+// Subpaths in device pixels, curves flattened to within about 0.1 px.
+std::vector<Polyline> flatten(const EditablePath& shape, const Affine& m, double scale) {
+  const auto map = [&](Vec2 p) { return PointD{m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]}; };
+  std::vector<Polyline> lines;
+  for (const Subpath& sp : shape.subpaths) {
+    Polyline line;
+    line.closed = sp.closed;
+    Vec2 from = sp.start;
+    line.points.push_back(map(from));
+    for (const PathSegment& seg : sp.segments) {
+      if (seg.curve) {
+        const double len = (distance(from, seg.c1) + distance(seg.c1, seg.c2) + distance(seg.c2, seg.to)) * scale;
+        const int32_t n = std::clamp(static_cast<int32_t>(std::ceil(std::sqrt(len / 0.4))), 1, 256);
+        for (int32_t k = 1; k <= n; ++k) {
+          const double t = double(k) / n, u = 1 - t;
+          line.points.push_back(map(from * (u * u * u) + seg.c1 * (3 * u * u * t) + seg.c2 * (3 * u * t * t) + seg.to * (t * t * t)));
+        }
+      } else {
+        line.points.push_back(map(seg.to));
+      }
+      from = seg.to;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// A polygon with a positive signed area (clockwise on screen), so that every piece of a stroke winds
+// the same way and their union covers each pixel once under the non-zero rule.
+void addPositive(Path& path, std::vector<PointD>& pts) {
+  double area = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const PointD &a = pts[i], &b = pts[(i + 1) % pts.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area < 0) std::reverse(pts.begin(), pts.end());
+  if (area != 0) path.addPolygon(pts);
+}
+
+// The outline of a stroke `half` pixels either side of each polyline: a quad per segment and a disc
+// at every vertex (round joins and caps).
+void addStroke(Path& path, const std::vector<Polyline>& lines, double half) {
+  if (!(half > 0)) return;
+  const int32_t sides = std::clamp(static_cast<int32_t>(std::ceil(half * 1.5)), 8, 64);
+  std::vector<PointD> quad(4), disc(static_cast<size_t>(sides));
+  const auto addDisc = [&](PointD c) {
+    for (int32_t k = 0; k < sides; ++k) {
+      const double a = 2 * 3.14159265358979323846 * k / sides;
+      disc[k] = {c.x + half * det::cos(a), c.y + half * det::sin(a)};
+    }
+    addPositive(path, disc);
+  };
+  for (const Polyline& line : lines) {
+    const size_t n = line.points.size();
+    const size_t segments = line.closed ? n : n - 1;
+    for (size_t i = 0; i < segments && n >= 2; ++i) {
+      const PointD a = line.points[i], b = line.points[(i + 1) % n];
+      const double dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+      if (len <= 0) continue;
+      const double nx = -dy / len * half, ny = dx / len * half;
+      quad = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+      addPositive(path, quad);
+    }
+    for (const PointD& p : line.points) addDisc(p);
+  }
+}
 
 }  // namespace
 
@@ -92,11 +168,8 @@ void SvgArtPainter::paint(const Surface& band, const PixelRect& src, const RectD
   const Affine place = multiply(Affine{1, 0, 0, 1, dest.x - cx0, dest.y}, multiply(turn, toTarget));
   Rasterizer rasterizer;
   Path path;
-  std::vector<PointD> points;
   for (const VectorObject& o : document_.objects) {
-    if (o.hidden || o.fill.size() != 7 || o.fill[0] != '#') continue;
-    const double alpha = std::clamp(o.fillOpacity * o.opacity, 0.0, 1.0);
-    if (alpha <= 0) continue;
+    if (o.hidden) continue;
     EditablePath shape;
     try {
       shape = parsePathData(o.d);
@@ -105,31 +178,21 @@ void SvgArtPainter::paint(const Surface& band, const PixelRect& src, const RectD
     }
     const Affine m = o.transform.empty() ? place : multiply(place, parseTransform(o.transform));
     const double scale = std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
-    const auto map = [&](Vec2 p) { return PointD{m[0] * p.x + m[2] * p.y + m[4], m[1] * p.x + m[3] * p.y + m[5]}; };
-    path.rewind();
-    for (const Subpath& sp : shape.subpaths) {
-      points.clear();
-      Vec2 from = sp.start;
-      points.push_back(map(from));
-      for (const PathSegment& seg : sp.segments) {
-        if (seg.curve) {
-          const double len = (distance(from, seg.c1) + distance(seg.c1, seg.c2) + distance(seg.c2, seg.to)) * scale;
-          const int32_t n = std::clamp(static_cast<int32_t>(std::ceil(std::sqrt(len / 0.4))), 1, 256);
-          for (int32_t k = 1; k <= n; ++k) {
-            const double t = double(k) / n, u = 1 - t;
-            const Vec2 q = from * (u * u * u) + seg.c1 * (3 * u * u * t) + seg.c2 * (3 * u * t * t) + seg.to * (t * t * t);
-            points.push_back(map(q));
-          }
-        } else {
-          points.push_back(map(seg.to));
-        }
-        from = seg.to;
-      }
-      if (points.size() >= 3) path.addPolygon(points);
+    const std::vector<Polyline> lines = flatten(shape, m, scale);
+    const double fillAlpha = std::clamp(o.fillOpacity * o.opacity, 0.0, 1.0);
+    if (isColour(o.fill) && fillAlpha > 0) {
+      path.rewind();
+      for (const Polyline& line : lines)
+        if (line.points.size() >= 3) path.addPolygon(line.points);
+      if (!path.empty())
+        rasterizer.fill(path, colourOf(o.fill, fillAlpha), clip, o.fillRule == "evenodd" ? FillRule::evenodd : FillRule::nonzero);
     }
-    if (path.empty()) continue;
-    const Rgba8 colour{hexByte(o.fill, 1), hexByte(o.fill, 3), hexByte(o.fill, 5), static_cast<uint8_t>(std::lround(alpha * 255))};
-    rasterizer.fill(path, colour, clip, o.fillRule == "evenodd" ? FillRule::evenodd : FillRule::nonzero);
+    const double strokeAlpha = std::clamp(o.strokeOpacity * o.opacity, 0.0, 1.0);
+    if (isColour(o.stroke) && strokeAlpha > 0 && o.strokeWidth > 0) {
+      path.rewind();
+      addStroke(path, lines, o.strokeWidth * scale / 2);
+      if (!path.empty()) rasterizer.fill(path, colourOf(o.stroke, strokeAlpha), clip);
+    }
   }
 }
 

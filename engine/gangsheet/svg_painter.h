@@ -3,8 +3,8 @@
 // art's pixel frame (view box scaled to `pxW` × `pxH`) onto the placement, turned, and filled with
 // its colour and opacities, clipped to the placement. Curves are flattened to within 0.1 px at the
 // printed size, so a piece stays sharp at any DPI.
-// Fills follow each object's rule (non-zero or even-odd). Not drawn: strokes; gradients arrive
-// already reduced to a colour by the import.
+// Fills follow each object's rule (non-zero or even-odd); strokes are drawn with round joins and caps
+// whatever their declared join and cap. Gradients arrive already reduced to a colour by the import.
 #pragma once
 #include "engine/gangsheet/sheet_export.h"
 #include "engine/vector/vector_document.h"

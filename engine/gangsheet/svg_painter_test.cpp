@@ -48,5 +48,19 @@ TEST(SvgArtPainter, EvenOddHolesStayOpen) {
   EXPECT_EQ(band.pixel(10, 10)[3], 0);
 }
 
+TEST(SvgArtPainter, StrokesAreDrawnOnceWithHalfTheirWidthEachSide) {
+  SvgImportResult doc = importSvg(
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20'>"
+      "<path d='M2 10 H18 V2' fill='none' stroke='#00ff00' stroke-width='4' stroke-opacity='0.5'/></svg>");
+  const SvgArtPainter painter(std::move(doc.document), 2048, 2048);
+  Raster band(20, 20);
+  painter.paint({band.pixels.data(), 20, 20, 80, 0}, {0, 0, 2048, 2048}, {0, 0, 20, 20}, 0);
+  EXPECT_EQ(band.pixel(10, 10)[1], 255);
+  EXPECT_NEAR(band.pixel(10, 10)[3], 128, 1);
+  EXPECT_NEAR(band.pixel(17, 9)[3], 128, 1);  // the corner, where segments and joins overlap: still once
+  EXPECT_EQ(band.pixel(10, 13)[3], 0);
+  EXPECT_EQ(band.pixel(10, 5)[3], 0);
+}
+
 }  // namespace
 }  // namespace kp
