@@ -12,9 +12,10 @@ namespace kp {
 namespace {
 
 constexpr uint32_t kTransparent = 0xffffffffu;
-// OKLab distances. A step below kSimilar is a tone step of one colour; kThreadNear and kBlend decide
-// when a fringe joins a neighbour; colours within kSnap share a palette entry.
-constexpr double kSimilar = 0.02, kThreadNear = 0.04, kBlend = 0.03, kSnap = 0.03;
+// OKLab distances. A step below kSimilar is a tone step of one colour; a fringe within kThreadNear
+// of a neighbour joins it; colours within kSnap share a palette entry.
+constexpr double kSimilar = 0.02, kThreadNear = 0.04, kSnap = 0.03;
+constexpr double kBlendRgb = 16;  // sRGB distance of a seam's colour from the mix of its two neighbours
 
 int32_t findRoot(std::vector<int32_t>& parent, int32_t i) {
   while (parent[static_cast<size_t>(i)] != i) {
@@ -29,13 +30,13 @@ double labDistance2(const Oklab& a, const Oklab& b) {
   return dl * dl + da * da + db * db;
 }
 
-// Squared distance from `p` to the segment a-b.
-double labSegmentDistance2(const Oklab& p, const Oklab& a, const Oklab& b) {
-  const double ux = b.L - a.L, uy = b.a - a.a, uz = b.b - a.b;
+// Squared distance from `p` to the segment a-b in sRGB values, and where along it (0 at a).
+double rgbSegmentDistance2(Rgb8 p, Rgb8 a, Rgb8 b, double& t) {
+  const double ux = b.r - a.r, uy = b.g - a.g, uz = b.b - a.b;
   const double len2 = ux * ux + uy * uy + uz * uz;
-  double t = len2 > 0 ? ((p.L - a.L) * ux + (p.a - a.a) * uy + (p.b - a.b) * uz) / len2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return labDistance2(p, {a.L + t * ux, a.a + t * uy, a.b + t * uz});
+  t = len2 > 0 ? std::clamp(((p.r - a.r) * ux + (p.g - a.g) * uy + (p.b - a.b) * uz) / len2, 0.0, 1.0) : 0;
+  const double dx = p.r - (a.r + t * ux), dy = p.g - (a.g + t * uy), dz = p.b - (a.b + t * uz);
+  return dx * dx + dy * dy + dz * dz;
 }
 
 struct Link {
@@ -213,9 +214,10 @@ class PatchGraph {
 };
 
 bool threadLike(const Patch& p) {
-  // About two pixels wide on average along its longer side, with almost no interior.
+  // Almost no interior, and either about two pixels wide along its longer side or a sparse band
+  // (a fringe around a round shape) that fills little of its box; a noisy blob fills much of it.
   const int64_t longSide = std::max(p.box.x1 - p.box.x0, p.box.y1 - p.box.y0) + 1;
-  return p.interior * 8 < p.area && p.area * 2 <= longSide * 5;
+  return p.interior * 8 < p.area && (p.area * 2 <= longSide * 5 || p.area * 6 < p.box.area());
 }
 
 // Whether any rule below could still move the patch.
@@ -237,14 +239,17 @@ int32_t mergeTarget(PatchGraph& graph, int32_t i, int64_t speckleArea) {
   if (p.area < speckleArea) return best;
   if (threadLike(p)) {
     if (bestD < kThreadNear * kThreadNear) return best;
-    // A blend of two neighbours (the anti-aliased seam between them) joins the nearer one.
+    // A blend of two neighbours (the anti-aliased seam between them, mixed in sRGB values) joins
+    // the nearer one.
+    const Rgb8 own = meanColor(p.sum, p.area);
     const size_t n = std::min<size_t>(links.size(), 12);
     for (size_t a = 0; a < n; ++a)
       for (size_t b = a + 1; b < n; ++b) {
-        const Oklab& la = graph[links[a].patch].lab;
-        const Oklab& lb = graph[links[b].patch].lab;
-        if (labSegmentDistance2(self, la, lb) < kBlend * kBlend)
-          return labDistance2(self, la) <= labDistance2(self, lb) ? links[a].patch : links[b].patch;
+        const Patch& pa = graph[links[a].patch];
+        const Patch& pb = graph[links[b].patch];
+        double t = 0;
+        if (rgbSegmentDistance2(own, meanColor(pa.sum, pa.area), meanColor(pb.sum, pb.area), t) < kBlendRgb * kBlendRgb)
+          return t <= 0.5 ? links[a].patch : links[b].patch;
       }
   }
   if (bestD < kSimilar * kSimilar && p.area <= graph[best].area && p.area < 4 * speckleArea) return best;

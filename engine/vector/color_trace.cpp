@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t kMargin = 3;      // around a region's box: room for the blur and the overlap
 constexpr double kMaskSigma = 0.8;  // the blur of each region's mask before tracing
+constexpr float kInsideFloor = 0.6f;  // the least coverage of a region's own pixel after the blur
 
 TraceParams fitParams(const ColorTraceOptions& o) {
   constexpr double kDegree = 3.14159265358979323846 / 180;
@@ -64,6 +65,9 @@ class RegionMask {
         values_[static_cast<size_t>(int64_t{y} * w_ + x)] = state_[static_cast<size_t>(from)] == kInside ? 1.0f : 0.0f;
       }
     blurMapInPlace(values_, w_, h_, kMaskSigma);
+    // The blur must not thin a region away: its own pixels stay inside the outline.
+    for (size_t i = 0; i < state_.size(); ++i)
+      if (state_[i] == kInside) values_[i] = std::max(values_[i], kInsideFloor);
     for (int32_t y = 0; y < h_; ++y)
       for (int32_t x = 0; x < w_; ++x)
         if (x < ix0 || x > ix1 || y < iy0 || y > iy1) values_[static_cast<size_t>(int64_t{y} * w_ + x)] = 0;
