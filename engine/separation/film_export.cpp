@@ -100,12 +100,13 @@ Raster workingRaster(RasterView image) { return reduceToFit(image, kWorkingLongS
 FilmExportResult exportFilms(RasterView image, const FilmJob& job, const SeparationResult& preview,
                              const FilmOutput& output, const CancelCheck& cancel, const ExportProgress& progress) {
   FilmExportResult result;
-  const FilmFrame frame = makeFilmFrame(job.settings, job.color);
-  result.geometry = frame.geometry;
   if (!(job.settings.artWidthMm > 0) || !(job.settings.artHeightMm > 0))
     throw UserError("Defina o tamanho da arte (largura e altura maiores que zero).");
-  if (double(frame.geometry.artW) * frame.geometry.artH > kMaxFilmArtPixels)
+  const FilmGeometry checked = filmGeometry(job.settings);
+  if (double(checked.artW) * checked.artH > kMaxFilmArtPixels || double(checked.filmW) * checked.filmH > 4 * kMaxFilmArtPixels)
     throw UserError("Há erro bloqueante na inspeção (aba Fotolito).");
+  const FilmFrame frame = makeFilmFrame(job.settings, job.color);
+  result.geometry = frame.geometry;
   const std::vector<PlannedFilm> films = planFilms(job);
   const double steps = double(films.size()) + 1;
   if (progress) progress("preparando a imagem original", 0);
