@@ -322,10 +322,42 @@ std::vector<Rgb8> votePalette(PatchGraph& graph, const std::vector<int32_t>& roo
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.votes > b.votes; });
   entries.resize(std::min(entries.size(), static_cast<size_t>(std::max(1, maxColors))));
-  std::vector<Rgb8> palette;
+  // A few rounds of weighted k-means over the patches' colours, in OKLab, from those entries: the
+  // colours no entry was voted for still get a near palette colour.
+  struct Centre {
+    Oklab lab;
+    double votes = 0, sumLab[3]{}, sumRgb[3]{};
+  };
+  std::vector<Centre> centres;
   for (const Entry& e : entries) {
-    auto c = [&](double s) { return static_cast<uint8_t>(std::clamp(std::floor(s / e.votes + 0.5), 0.0, 255.0)); };
-    palette.push_back({c(e.sum[0]), c(e.sum[1]), c(e.sum[2])});
+    const Rgb8 c{static_cast<uint8_t>(std::clamp(std::floor(e.sum[0] / e.votes + 0.5), 0.0, 255.0)),
+                 static_cast<uint8_t>(std::clamp(std::floor(e.sum[1] / e.votes + 0.5), 0.0, 255.0)),
+                 static_cast<uint8_t>(std::clamp(std::floor(e.sum[2] / e.votes + 0.5), 0.0, 255.0))};
+    centres.push_back({lab(c)});
+  }
+  for (int32_t round = 0; round < 4; ++round) {
+    for (Centre& c : centres) c.votes = 0, std::fill_n(c.sumLab, 3, 0.0), std::fill_n(c.sumRgb, 3, 0.0);
+    for (int32_t r : order) {
+      const Patch& p = graph[r];
+      const Rgb8 color = p.interior > 0 ? meanColor(p.interiorSum, p.interior) : meanColor(p.sum, p.area);
+      const Oklab c = lab(color);
+      size_t best = 0;
+      for (size_t k = 1; k < centres.size(); ++k)
+        if (labDistance2(c, centres[k].lab) < labDistance2(c, centres[best].lab)) best = k;
+      Centre& home = centres[best];
+      const double v = votes(r);
+      home.votes += v;
+      home.sumLab[0] += v * c.L, home.sumLab[1] += v * c.a, home.sumLab[2] += v * c.b;
+      home.sumRgb[0] += v * color.r, home.sumRgb[1] += v * color.g, home.sumRgb[2] += v * color.b;
+    }
+    for (Centre& c : centres)
+      if (c.votes > 0) c.lab = {c.sumLab[0] / c.votes, c.sumLab[1] / c.votes, c.sumLab[2] / c.votes};
+  }
+  std::vector<Rgb8> palette;
+  for (const Centre& c : centres) {
+    if (c.votes <= 0) continue;
+    auto ch = [&](double s) { return static_cast<uint8_t>(std::clamp(std::floor(s / c.votes + 0.5), 0.0, 255.0)); };
+    palette.push_back({ch(c.sumRgb[0]), ch(c.sumRgb[1]), ch(c.sumRgb[2])});
   }
   return palette;
 }
