@@ -31,6 +31,7 @@ CompactResult compactSheet(const std::vector<Placement>& placements, const std::
     InkShape shape;
     PreparedShape stamped;  // what is on the field now
     int32_t col, row;
+    bool fixed;             // judged on its box (no item, or a size the item no longer has): never moved
   };
   std::map<std::pair<std::string, int32_t>, PreparedShape> onGrid;  // phase-0 shapes per item and angle
   std::vector<Piece> pieces;
@@ -38,14 +39,18 @@ CompactResult compactSheet(const std::vector<Placement>& placements, const std::
   for (size_t i = 0; i < placements.size(); ++i) {
     const Placement& p = placements[i];
     const GangItem* item = findItem(items, p.itemId);
-    if (!item) continue;
-    InkShape shape = shapes.shape(*item, p.rot);
-    if (std::fabs(shape.boxW - p.wMm) > 0.01 || std::fabs(shape.boxH - p.hMm) > 0.01) continue;
+    InkShape shape = item ? shapes.shape(*item, p.rot) : InkShape{};
+    const bool fixed = !item || std::fabs(shape.boxW - p.wMm) > 0.01 || std::fabs(shape.boxH - p.hMm) > 0.01;
+    if (fixed) {
+      GangItem box;
+      box.widthMm = p.wMm, box.heightMm = p.hMm;
+      shape = makeInkShape(box, nullptr, 0, nullptr);
+    }
     const double fx = snap((p.xMm + shape.ink.x - roll.marginLeftMm) / cell), fy = snap((p.yMm + shape.ink.y - roll.marginTopMm) / cell);
     const int32_t col = static_cast<int32_t>(std::floor(fx)), row = static_cast<int32_t>(std::floor(fy));
     PreparedShape stamped = prepareShape(makeFootprint(shape, cell, fx - col, fy - row), kernel);
     dirty = field.stamp(stamped, col, row) || dirty;
-    pieces.push_back({i, item, std::move(shape), std::move(stamped), col, row});
+    pieces.push_back({i, item, std::move(shape), std::move(stamped), col, row, fixed});
   }
   int64_t work = 0;
   for (int32_t pass = 0; pass < options.passes; ++pass) {
@@ -59,6 +64,7 @@ CompactResult compactSheet(const std::vector<Placement>& placements, const std::
     int64_t movedThisPass = 0;
     for (size_t k : order) {
       Piece& pc = pieces[k];
+      if (pc.fixed) continue;
       Placement& p = result.placements[pc.index];
       if (dirty) {
         field = emptyField(), dirty = false;

@@ -142,6 +142,10 @@ TEST(SheetExport, RefusesBeforeWritingAnything) {
     EXPECT_STREQ(e.what(), "distribuição incompleta ou desatualizada: “g1” 2 de 3");
   }
   r = requestOf(s);
+  r.placements.push_back(r.placements[0]);
+  r.placements.back().itemId = "g9";
+  EXPECT_THROW((void)exportSheet(r, openerOf(s), appendTo(bytes)), UserError);  // a copy of no item
+  r = requestOf(s);
   r.placements[1].yMm = r.placements[0].yMm;  // on top of the first
   EXPECT_THROW((void)exportSheet(r, openerOf(s), appendTo(bytes)), UserError);
   r = requestOf(s);

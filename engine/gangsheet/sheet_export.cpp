@@ -27,8 +27,13 @@ struct PiecePx {
 
 void requireComplete(const GangExportRequest& r) {
   std::map<std::string, int64_t> counts;
-  for (const Placement& p : r.placements) ++counts[p.itemId];
+  std::map<std::string, int64_t> keys;
   std::string list;
+  for (const Placement& p : r.placements) {
+    ++counts[p.itemId];
+    // A copy of no item, or a key given twice, cannot be drawn or checked: named like the others.
+    if (!findItem(r.items, p.itemId) || ++keys[p.key] == 2) list += (list.empty() ? "" : ", ") + p.key;
+  }
   for (const GangItem& item : r.items) {
     const int64_t placed = counts[item.id], qty = static_cast<int64_t>(item.qty);
     if (placed == qty && invalidReason(item).empty()) continue;
