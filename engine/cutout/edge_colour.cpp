@@ -17,47 +17,52 @@ struct Colour {
 Colour colourAt(const uint8_t* p) { return {double(p[0]), double(p[1]), double(p[2])}; }
 
 // Mean colour of the marked pixels around each cell (box of `radius` cells), on cells of `cell` px.
+// The summed-area table is uint32 and wraps: a window's sum (at most (2r + 1)² cells of 255 × cell²)
+// stays far below 2^32, and modular differences give it exactly.
 class ColourField {
  public:
   ColourField(const std::vector<uint8_t>& marked, const std::vector<uint8_t>& rgb, int32_t w, int32_t h, int32_t cell,
               int32_t radius)
       : cell_(cell), cw_((w + cell - 1) / cell), ch_((h + cell - 1) / cell) {
-    const int64_t cells = int64_t{cw_} * ch_;
-    std::vector<int64_t> sum(static_cast<size_t>(4 * (cw_ + 1) * int64_t{ch_ + 1}), 0);  // summed-area table
-    std::vector<int64_t> raw(static_cast<size_t>(4 * cells), 0);
+    const int64_t sw = cw_ + 1;
+    std::vector<uint32_t> sum(static_cast<size_t>(4 * sw * (ch_ + 1)), 0);
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
         const int64_t i = int64_t{y} * w + x;
         if (!marked[i]) continue;
-        int64_t* c = &raw[4 * (int64_t{y / cell} * cw_ + x / cell)];
+        uint32_t* c = &sum[4 * ((y / cell + 1) * sw + x / cell + 1)];
         c[0] += rgb[3 * i], c[1] += rgb[3 * i + 1], c[2] += rgb[3 * i + 2], c[3] += 1;
       }
-    const int64_t sw = cw_ + 1;
-    for (int32_t cy = 0; cy < ch_; ++cy)
-      for (int32_t cx = 0; cx < cw_; ++cx)
+    for (int64_t cy = 1; cy <= ch_; ++cy)
+      for (int64_t cx = 1; cx <= cw_; ++cx)
         for (int k = 0; k < 4; ++k)
-          sum[4 * ((cy + 1) * sw + cx + 1) + k] = raw[4 * (int64_t{cy} * cw_ + cx) + k] + sum[4 * (cy * sw + cx + 1) + k] +
-                                                  sum[4 * ((cy + 1) * sw + cx) + k] - sum[4 * (cy * sw + cx) + k];
-    mean_.resize(static_cast<size_t>(cells));
+          sum[4 * (cy * sw + cx) + k] += sum[4 * ((cy - 1) * sw + cx) + k] + sum[4 * (cy * sw + cx - 1) + k] - sum[4 * ((cy - 1) * sw + cx - 1) + k];
+    cells_.resize(static_cast<size_t>(int64_t{cw_} * ch_));
     const double minCount = 0.02 * cell * cell;
     for (int32_t cy = 0; cy < ch_; ++cy)
       for (int32_t cx = 0; cx < cw_; ++cx) {
         const int64_t x0 = std::max(0, cx - radius), x1 = std::min(cw_, cx + radius + 1);
         const int64_t y0 = std::max(0, cy - radius), y1 = std::min(ch_, cy + radius + 1);
-        int64_t s[4];
+        uint32_t s[4];
         for (int k = 0; k < 4; ++k)
           s[k] = sum[4 * (y1 * sw + x1) + k] - sum[4 * (y0 * sw + x1) + k] - sum[4 * (y1 * sw + x0) + k] + sum[4 * (y0 * sw + x0) + k];
         if (s[3] > 0 && s[3] >= minCount)
-          mean_[int64_t{cy} * cw_ + cx] = Colour{double(s[0]) / s[3], double(s[1]) / s[3], double(s[2]) / s[3]};
+          cells_[int64_t{cy} * cw_ + cx] = {float(double(s[0]) / s[3]), float(double(s[1]) / s[3]), float(double(s[2]) / s[3]), true};
       }
   }
-  [[nodiscard]] const std::optional<Colour>& at(int32_t x, int32_t y) const {
-    return mean_[int64_t{y / cell_} * cw_ + x / cell_];
+  [[nodiscard]] std::optional<Colour> at(int32_t x, int32_t y) const {
+    const Cell& c = cells_[int64_t{y / cell_} * cw_ + x / cell_];
+    if (!c.present) return std::nullopt;
+    return Colour{c.r, c.g, c.b};
   }
 
  private:
+  struct Cell {
+    float r = 0, g = 0, b = 0;
+    bool present = false;
+  };
   int32_t cell_, cw_, ch_;
-  std::vector<std::optional<Colour>> mean_;
+  std::vector<Cell> cells_;
 };
 
 // Where p lies on the segment from k to l: z (0..1) and the distance off the segment.
@@ -172,7 +177,7 @@ void renderEdgeColours(const EdgeColourInput& in, PixelRect rect, uint8_t* out, 
               const int64_t q = int64_t{yy} * w + xx;
               if (original[q] >= 250) consider(pixel(q));
             }
-        if (const auto& l = interior.at(i, y)) consider(*l);
+        if (const auto l = interior.at(i, y)) consider(*l);
         if (!best.valid) continue;
         done[k] = 1;
         if (best.z >= 0.98) continue;
@@ -194,12 +199,12 @@ void renderEdgeColours(const EdgeColourInput& in, PixelRect rect, uint8_t* out, 
     for (int32_t i = 0; i < w; ++i) {
       const int64_t k = int64_t{y} * w + i;
       if (original[k] == 0 || interiorMask[k] || done[k]) continue;
-      const auto& fa = artwork.at(i, y);
+      const auto fa = artwork.at(i, y);
       if (!fa) continue;
       const Colour p = pixel(k);
       Colour key;
       if (background) {
-        const auto& b = background->at(i, y);
+        const auto b = background->at(i, y);
         if (!b) continue;
         key = *b;
       } else {

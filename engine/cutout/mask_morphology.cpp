@@ -40,28 +40,53 @@ void runLine(std::vector<uint8_t>& line, int32_t half, std::vector<uint8_t>& pad
   for (int32_t j = 0; j < n; ++j) line[j] = pick(hb[j], g[j + k - 1]);
 }
 
-// A running pass along direction (dx, dy) with dx in {0, 1} and dy in {−1, 0, 1}.
+// Running min/max of half-length `half` along the rows.
 template <bool Max>
-void linePass(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t half) {
-  if (half <= 0) return;
+void rowPass(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t half) {
   std::vector<uint8_t> line, pad, g, hb;
-  auto walk = [&](int32_t x, int32_t y) {
-    line.clear();
-    for (int32_t cx = x, cy = y; cx >= 0 && cx < w && cy >= 0 && cy < h; cx += dx, cy += dy) line.push_back(m[int64_t{cy} * w + cx]);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = m.data() + int64_t{y} * w;
+    line.assign(row, row + w);
     runLine<Max>(line, half, pad, g, hb);
-    size_t i = 0;
-    for (int32_t cx = x, cy = y; cx >= 0 && cx < w && cy >= 0 && cy < h; cx += dx, cy += dy) m[int64_t{cy} * w + cx] = line[i++];
-  };
-  if (dy == 0) {
-    for (int32_t y = 0; y < h; ++y) walk(0, y);
-  } else if (dx == 0) {
-    for (int32_t x = 0; x < w; ++x) walk(x, 0);
-  } else {
-    // Every diagonal starts on the first column or on the entry row (top for dy = 1, bottom for −1).
-    const int32_t entry = dy > 0 ? 0 : h - 1;
-    for (int32_t y = 0; y < h; ++y) walk(0, y);
-    for (int32_t x = 1; x < w; ++x) walk(x, entry);
+    std::copy(line.begin(), line.end(), row);
   }
+}
+
+// Running min/max of half-length `half` along the lines of direction (sx, 1), sx in {−1, 0, 1},
+// computed a row at a time (the blocks of van Herk/Gil-Werman are blocks of rows), so the passes
+// down columns and diagonals read memory in order. Windows are clipped to their line, which for a
+// min or max is the same as repeating the line's end values.
+template <bool Max>
+void downPass(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t sx, int32_t half) {
+  if (half <= 0) return;
+  auto pick = [](uint8_t a, uint8_t b) { return Max ? std::max(a, b) : std::min(a, b); };
+  const int32_t k = 2 * half + 1;
+  std::vector<uint8_t> g(m.size()), hb(m.size()), out(m.size());
+  auto at = [w](std::vector<uint8_t>& v, int32_t x, int32_t y) -> uint8_t& { return v[int64_t{y} * w + x]; };
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t px = x - sx;
+      at(g, x, y) = (y % k == 0 || px < 0 || px >= w) ? at(m, x, y) : pick(at(g, px, y - 1), at(m, x, y));
+    }
+  for (int32_t y = h - 1; y >= 0; --y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t nx = x + sx;
+      at(hb, x, y) = (y % k == k - 1 || y == h - 1 || nx < 0 || nx >= w) ? at(m, x, y) : pick(at(hb, nx, y + 1), at(m, x, y));
+    }
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      // Steps available before and after (x, y) on its line.
+      const int32_t back = std::min(y, sx == 0 ? y : sx > 0 ? x : w - 1 - x);
+      const int32_t ahead = std::min(h - 1 - y, sx == 0 ? h - 1 - y : sx > 0 ? w - 1 - x : x);
+      if (back >= half && ahead >= half) {
+        at(out, x, y) = pick(at(hb, x - half * sx, y - half), at(g, x + half * sx, y + half));
+        continue;
+      }
+      uint8_t v = at(m, x, y);
+      for (int32_t t = -std::min(back, half); t <= std::min(ahead, half); ++t) v = pick(v, at(m, x + t * sx, y + t));
+      at(out, x, y) = v;
+    }
+  m.swap(out);
 }
 
 template <bool Max>
@@ -73,10 +98,10 @@ void morph(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t r) {
     return;
   }
   const int32_t d = static_cast<int32_t>(std::floor(0.293 * r + 0.5));
-  linePass<Max>(m, w, h, 1, 0, r - 2 * d);
-  linePass<Max>(m, w, h, 0, 1, r - 2 * d);
-  linePass<Max>(m, w, h, 1, 1, d);
-  linePass<Max>(m, w, h, 1, -1, d);
+  if (r - 2 * d > 0) rowPass<Max>(m, w, h, r - 2 * d);
+  downPass<Max>(m, w, h, 0, r - 2 * d);
+  downPass<Max>(m, w, h, 1, d);
+  downPass<Max>(m, w, h, -1, d);
 }
 
 }  // namespace

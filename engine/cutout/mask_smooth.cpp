@@ -84,6 +84,7 @@ void smoothMaskInPlace(std::vector<uint8_t>& mask, int32_t w, int32_t h, double 
       uint8_t* row = mask.data() + int64_t{y} * w;
       const int32_t* v = band.data() + int64_t{y - a} * w;
       for (int32_t x = 0; x < w; ++x) {
+        if (v[x] == row[x] * 256) continue;  // unmoved by the blur: unchanged
         const double bv = row[x] / 255.0, vv = v[x] / (255.0 * 256);
         const double s = std::clamp((vv - 0.5) * sharpen + 0.5, 0.0, 1.0);
         row[x] = static_cast<uint8_t>(roundHalfUp((bv + (s - bv) * smoothstep(0.02, 0.1, std::fabs(vv - bv))) * 255));
