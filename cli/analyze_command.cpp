@@ -14,7 +14,7 @@ namespace {
 
 int runAnalyze(const std::vector<std::string>& args) {
   const Args given("analyze", args, {});
-  if (given.words().empty()) throw UserError("Informe um arquivo de imagem: kolmipro analyze ENTRADA");
+  if (given.words().empty()) throw UsageError("Informe um arquivo de imagem: kolmipro analyze ENTRADA");
   const Raster working = reduceToWorkingSize(readImageFile(given.word(0)).view());
   std::printf("%s\n", analysisToJson(analyzeImage(working.view())).c_str());
   return 0;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/core/error.h"
 
 namespace kp::cli {
@@ -27,17 +27,17 @@ Args::Args(std::string command, const std::vector<std::string>& args, std::vecto
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!looksLikeFlag(arg)) {
-      if (words_.size() >= maxWords) throw UserError("Argumento inesperado: " + arg + " " + seeHelp());
+      if (words_.size() >= maxWords) throw UsageError("Argumento inesperado: " + arg + " " + seeHelp());
       words_.push_back(arg);
       continue;
     }
     const Flag* flag = find(arg);
-    if (!flag) throw UserError("Argumento inesperado: " + arg + " " + seeHelp());
+    if (!flag) throw UsageError("Argumento inesperado: " + arg + " " + seeHelp());
     if (!flag->takesValue) {
       given_.emplace_back(flag->names[0], "");
       continue;
     }
-    if (i + 1 >= args.size() || looksLikeFlag(args[i + 1])) throw UserError("Falta o valor de " + arg + ".");
+    if (i + 1 >= args.size() || looksLikeFlag(args[i + 1])) throw UsageError("Falta o valor de " + arg + ".");
     given_.emplace_back(flag->names[0], args[++i]);
   }
 }
@@ -78,13 +78,13 @@ double parseNumber(const std::string& text, const std::string& flag) {
   std::replace(plain.begin(), plain.end(), ',', '.');
   char* end = nullptr;
   const double v = plain.empty() || std::isspace(static_cast<unsigned char>(plain[0])) ? NAN : std::strtod(plain.c_str(), &end);
-  if (!std::isfinite(v) || *end != '\0') throw UserError("Valor inválido para " + flag + ": " + text + ".");
+  if (!std::isfinite(v) || *end != '\0') throw UsageError("Valor inválido para " + flag + ": " + text + ".");
   return v;
 }
 
 void checkRange(double value, double min, double max, const std::string& flag, const std::string& text) {
   if (value >= min && value <= max) return;
-  throw UserError("Valor fora do permitido para " + flag + ": " + text + " (de " + formatBrNumber(min, 0, 6) + " a " +
+  throw UsageError("Valor fora do permitido para " + flag + ": " + text + " (de " + formatBrNumber(min, 0, 6) + " a " +
                   formatBrNumber(max, 0, 6) + ").");
 }
 

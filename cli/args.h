@@ -3,7 +3,8 @@
 // files). A flag's value is the next argument unless that one is itself a flag (`-o`, `--cor`), so a
 // forgotten value is reported instead of swallowing the next option; negative numbers ("-0,5") are
 // values. Unknown flags and extra words are refused. Numbers accept a decimal comma or point and are
-// checked against their range with one wording. Errors are `kp::UserError` with one Portuguese line.
+// checked against their range with one wording. Errors are `kp::UserError` with one Portuguese line;
+// those about the arguments are `UsageError`.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/error.h"
+
 namespace kp::cli {
+
+// A refusal of the arguments themselves (unknown flag, missing value, out of range): the command
+// exits 2 instead of 1, so scripts tell a wrong call from a refused file.
+class UsageError : public UserError {
+ public:
+  using UserError::UserError;
+};
 
 struct Flag {
   std::vector<std::string> names;  // "-o", "--saida": spellings of the same flag; names[0] is the one reported

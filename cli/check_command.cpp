@@ -39,7 +39,7 @@ CheckArgs parseArgs(const std::vector<std::string>& args) {
   CheckArgs a;
   a.input = given.word(0);
   if (a.input.empty() || !given.has("--largura-cm"))
-    throw UserError("Informe a imagem e a largura: kolmipro check ENTRADA --largura-cm N");
+    throw UsageError("Informe a imagem e a largura: kolmipro check ENTRADA --largura-cm N");
   a.widthCm = given.number("--largura-cm", 0.1, 1000, 0);
   a.minDetailMm = given.number("--detalhe-mm", 0.01, 10, a.minDetailMm);
   a.dpi = given.number("--dpi", 1, 10000, 0);

@@ -13,7 +13,7 @@
 #include "cli/command.h"
 #include "cli/image_file.h"
 #include "cli/output_file.h"
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/core/error.h"
 #include "engine/halftone/export.h"
 #include "engine/halftone/plan.h"
@@ -96,7 +96,7 @@ void applyOption(HalftoneSettings& s, const ValueOption& o, const std::string& v
   const JsonValue written = parseJson(halftoneSettingsToJson(next), "ajuste inválido");
   const JsonValue* field = written.find(o.field);
   const bool kept = field && (o.number ? field->number == asked.number : field->string == asked.string);
-  if (!kept) throw UserError("Valor fora do permitido para " + std::string(o.flag) + ": " + value + " (veja kolmipro halftone --help)");
+  if (!kept) throw UsageError("Valor fora do permitido para " + std::string(o.flag) + ": " + value + " (veja kolmipro halftone --help)");
   s = next;
 }
 
@@ -105,11 +105,11 @@ HalftoneArgs parseArgs(const std::vector<std::string>& args) {
   for (const ValueOption& o : kValueOptions) flags.push_back({{o.flag}});
   const Args given("halftone", args, flags);
   HalftoneArgs a{given.word(0), given.value("-o", ""), {}};
-  if (a.input.empty() || a.output.empty()) throw UserError("Informe a imagem e a saída: kolmipro halftone ENTRADA -o SAIDA.png");
+  if (a.input.empty() || a.output.empty()) throw UsageError("Informe a imagem e a saída: kolmipro halftone ENTRADA -o SAIDA.png");
   if (const auto file = given.value("--ajustes")) a.settings = parseHalftoneSettings(readInputText(*file, kMaxSettingsBytes));
   if (const auto preset = given.value("--preset")) {
     const auto merged = applyHalftonePreset(a.settings, *preset);
-    if (!merged) throw UserError("Preset desconhecido: " + *preset + " " + given.seeHelp());
+    if (!merged) throw UsageError("Preset desconhecido: " + *preset + " " + given.seeHelp());
     a.settings = *merged;
   }
   for (const auto& [flag, value] : given.given())
@@ -139,7 +139,7 @@ Raster exportAnalysis(const Raster& file, const HalftoneSettings& s, const Expor
 int runHalftone(const std::vector<std::string>& args) {
   const HalftoneArgs a = parseArgs(args);
   const bool svg = endsWith(a.output, ".svg");
-  if (!svg && !endsWith(a.output, ".png")) throw UserError("A saída deve terminar em .png ou .svg.");
+  if (!svg && !endsWith(a.output, ".png")) throw UsageError("A saída deve terminar em .png ou .svg.");
   OutputFile out(a.output);
   const HalftoneSettings& s = a.settings;
   const Raster file = readImageFile(a.input);

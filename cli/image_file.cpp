@@ -24,6 +24,7 @@
 #include "engine/core/error.h"
 #include "engine/imaging/exif_orientation.h"
 #include "engine/imaging/image_header.h"
+#include "engine/imaging/whole_file.h"
 
 namespace kp::cli {
 namespace {
@@ -33,12 +34,17 @@ constexpr int64_t kMaxFileBytes = int64_t{160} << 20;
 
 [[noreturn]] void unreadable() { throw UserError(kUnreadableRasterMessage); }
 
-ImageHeader headerOf(const std::vector<uint8_t>& file) {
+// The header of a file within the decode budget that is whole (the studio's rules, in its order).
+ImageHeader checkedHeader(const std::vector<uint8_t>& file) {
+  ImageHeader header;
   try {
-    return readImageHeader(file);
+    header = readImageHeader(file);
   } catch (const UserError&) {
     unreadable();
   }
+  checkDecodeBudget(header);
+  if (!fileIsWhole(header, file)) unreadable();
+  return header;
 }
 
 // libpng's simplified reader: 16-bit, palette, grey and tRNS all come out as 8-bit RGBA.
@@ -288,8 +294,7 @@ struct ImageRows::PngStream {
 
 Raster readImageFile(const std::string& path) {
   const std::vector<uint8_t> file = readInputFile(path, kMaxFileBytes);
-  const ImageHeader header = headerOf(file);
-  checkDecodeBudget(header);
+  const ImageHeader header = checkedHeader(file);
   return decodeFile(file, header);
 }
 
@@ -330,8 +335,7 @@ struct ImageRows::Whole {
 
 ImageRows::ImageRows(const std::string& path) {
   file_ = readInputFile(path, kMaxFileBytes);
-  const ImageHeader header = headerOf(file_);
-  checkDecodeBudget(header);
+  const ImageHeader header = checkedHeader(file_);
   width_ = header.width;
   height_ = header.height;
   if (header.format == ImageFormat::png) {

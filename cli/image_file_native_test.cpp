@@ -188,12 +188,12 @@ TEST(ReadImageFile, RowsHoldTheSamePixelsInFewerChannels) {
     EXPECT_TRUE(same) << c.name;
     EXPECT_EQ(channels, c.channels) << c.name;
   }
-  // A PNG cut short fails where its rows run out, with readImageFile's message.
+  // A PNG cut short is refused before any row is read, with readImageFile's message.
   fs::copy_file(s / "rgb.png", s / "cut.png");
   fs::resize_file(s / "cut.png", fs::file_size(s / "rgb.png") * 2 / 3);
   int32_t channels = 0;
   EXPECT_EQ(rowsAsRgba(s / "cut.png", channels), expectedMessage(s / "cut.png"));
-  EXPECT_EQ(channels, 3);
+  EXPECT_EQ(channels, 0);
 }
 
 TEST(AnalyzeCommand, PrintsTheAnalysisOfAFile) {

@@ -1,11 +1,13 @@
 // `kolmipro SUBCOMANDO …`: the engine on files, for shops that script their work. Exit 0 on success;
-// on failure one Portuguese line on standard error and a non-zero exit.
+// on failure one Portuguese line on standard error and exit 1, or 2 when the call itself is wrong
+// (unknown subcommand or flag, missing or out-of-range value).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
 
+#include "cli/args.h"
 #include "cli/command.h"
 #include "engine/core/error.h"
 
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
   }
   try {
     return it->run(rest);
+  } catch (const kp::cli::UsageError& e) {
+    std::fprintf(stderr, "kolmipro %s: %s\n", it->name.c_str(), e.what());
+    return 2;
   } catch (const kp::UserError& e) {
     std::fprintf(stderr, "kolmipro %s: %s\n", it->name.c_str(), e.what());
   } catch (const std::bad_alloc&) {

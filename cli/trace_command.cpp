@@ -51,16 +51,16 @@ TraceArgs parseArgs(const std::vector<std::string>& args) {
   TraceArgs a;
   a.input = given.word(0);
   a.output = given.value("-o", "");
-  if (a.input.empty() || a.output.empty()) throw UserError("Informe a imagem e a saída: kolmipro trace ENTRADA -o SAIDA.svg");
+  if (a.input.empty() || a.output.empty()) throw UsageError("Informe a imagem e a saída: kolmipro trace ENTRADA -o SAIDA.svg");
   a.threshold = given.number("--limiar", 1, 255, a.threshold);
   const double stroke = given.number("--traco", 0, 2, a.stroke);
-  if (stroke != std::floor(stroke)) throw UserError("Informe --traco 0, 1 ou 2.");
+  if (stroke != std::floor(stroke)) throw UsageError("Informe --traco 0, 1 ou 2.");
   a.stroke = static_cast<int>(stroke);
   a.widthMm = given.number("--largura-mm", kMinSizeMm, kMaxSizeMm, 0);
   a.heightMm = given.number("--altura-mm", kMinSizeMm, kMaxSizeMm, 0);
   const std::string color = given.value("--cor", a.color);
   const auto parsed = parseHexColor(color);
-  if (!parsed || color.size() != 7 || color[0] != '#') throw UserError("Cor inválida: " + color + " (use #rrggbb).");
+  if (!parsed || color.size() != 7 || color[0] != '#') throw UsageError("Cor inválida: " + color + " (use #rrggbb).");
   a.color = toHex(*parsed);
   return a;
 }
