@@ -115,11 +115,11 @@ FilmExportResult exportFilms(RasterView image, const FilmJob& job, const Separat
     result.notices.push_back("A edição de região " + std::to_string(e + 1) +
                              " não encontrou a região da prévia no fotolito e foi ignorada.");
   const auto count = static_cast<int32_t>(job.doc.channels.size());
+  ByteMask mask;  // one buffer for every film
   for (size_t f = 0; f < films.size(); ++f) {
     const PlannedFilm& film = films[f];
     const double done = (f + 1) / steps;
     if (progress) progress(film.channel < 0 ? "base branca" : film.record.channel, done);
-    ByteMask mask;
     ChannelScreen screen;
     if (film.channel < 0) {
       WhiteBaseResult base = masks.whiteBase();
@@ -127,7 +127,7 @@ FilmExportResult exportFilms(RasterView image, const FilmJob& job, const Separat
       mask = std::move(base.base);
       screen = job.doc.white.halftone;
     } else {
-      mask = masks.channel(film.channel);
+      masks.channelInto(film.channel, mask);
       screen = job.doc.channels[film.channel].halftone;
     }
     const std::string label = filmLabelText(job.artName, film.record.order, count, film.record.channel,

@@ -48,12 +48,11 @@ void FilmMasks::forEachBand(const std::function<void(int32_t, int32_t, const uin
   }
 }
 
-ByteMask FilmMasks::channel(int32_t ch) const {
-  ByteMask m;
+void FilmMasks::channelInto(int32_t ch, ByteMask& m) const {
   if (doc_.mode == SeparationMode::spot) {
-    m = spotChannelMask(labels_, alpha_, extra_, ch);
+    spotChannelMaskInto(labels_, alpha_, extra_, ch, m);
   } else {
-    m = ByteMask(g_.artW, g_.artH);
+    if (m.width != g_.artW || m.height != g_.artH) m = ByteMask(g_.artW, g_.artH);
     forEachBand([&](int32_t top, int32_t rows, const uint8_t* rgba) {
       for (int32_t y = 0; y < rows; ++y) {
         uint8_t* dst = m.row(top + y);
@@ -63,14 +62,14 @@ ByteMask FilmMasks::channel(int32_t ch) const {
     });
   }
   trapInPlace(m, doc_.channels[ch].trapMm * g_.pxPerMm);
-  return m;
 }
 
 WhiteBaseResult FilmMasks::whiteBase() const {
-  ByteMask raw(g_.artW, g_.artH);
+  ByteMask raw(g_.artW, g_.artH), mask;
   for (int32_t ch = 0; ch < static_cast<int32_t>(doc_.channels.size()); ++ch) {
     if (cancel_) cancel_();
-    accumulateBase(raw, channel(ch), doc_, ch);
+    channelInto(ch, mask);
+    accumulateBase(raw, mask, doc_, ch);
   }
   return finishWhiteBase(std::move(raw), doc_.white, doc_.white.chokeMm * g_.pxPerMm, false);
 }

@@ -33,8 +33,9 @@ class FilmMasks {
   FilmMasks(RasterView image, const SeparationDoc& doc, const FilmGeometry& geometry,
             std::span<const int32_t> previewEditLabels, CancelCheck cancel = {});
 
-  // Channel `ch` at W × H, trapped.
-  [[nodiscard]] ByteMask channel(int32_t ch) const;
+  // Channel `ch` at W × H, trapped, into `out`, whose buffer is reused when it has that size (fresh
+  // memory is slow to touch: a 67 MB mask costs about a quarter of a second the first time).
+  void channelInto(int32_t ch, ByteMask& out) const;
   // The white base from every channel it goes under (doc.white must be enabled).
   [[nodiscard]] WhiteBaseResult whiteBase() const;
   // Edits whose preview region was not found on the film's grid (skipped).

@@ -6,12 +6,18 @@
 
 namespace kp {
 
-ByteMask spotChannelMask(const ByteMask& labels, const ByteMask& alpha, const std::vector<ByteMask>& extra, int32_t ch) {
-  ByteMask m(labels.width, labels.height);
+void spotChannelMaskInto(const ByteMask& labels, const ByteMask& alpha, const std::vector<ByteMask>& extra, int32_t ch,
+                         ByteMask& out) {
+  if (out.width != labels.width || out.height != labels.height) out = ByteMask(labels.width, labels.height);
   const auto label = static_cast<uint8_t>(ch);
   const ByteMask* add = ch < static_cast<int32_t>(extra.size()) && !extra[ch].values.empty() ? &extra[ch] : nullptr;
-  for (size_t i = 0; i < m.values.size(); ++i)
-    if (labels.values[i] == label || (add && add->values[i])) m.values[i] = alpha.values[i];
+  for (size_t i = 0; i < out.values.size(); ++i)
+    out.values[i] = labels.values[i] == label || (add && add->values[i]) ? alpha.values[i] : 0;
+}
+
+ByteMask spotChannelMask(const ByteMask& labels, const ByteMask& alpha, const std::vector<ByteMask>& extra, int32_t ch) {
+  ByteMask m;
+  spotChannelMaskInto(labels, alpha, extra, ch, m);
   return m;
 }
 

@@ -31,6 +31,9 @@ struct SeparationResult {
 // or its extra mask is set. `alpha` holds one byte per pixel like the labels.
 [[nodiscard]] ByteMask spotChannelMask(const ByteMask& labels, const ByteMask& alpha, const std::vector<ByteMask>& extra,
                                        int32_t ch);
+// The same into `out` (resized when its size differs), so a caller making many masks reuses one buffer.
+void spotChannelMaskInto(const ByteMask& labels, const ByteMask& alpha, const std::vector<ByteMask>& extra, int32_t ch,
+                         ByteMask& out);
 
 // Mean of the mask over the pixels with alpha > 0, divided by 255 (0 with no such pixel).
 [[nodiscard]] double channelCoverage(const ByteMask& mask, const ByteMask& alpha);
