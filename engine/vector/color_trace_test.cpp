@@ -193,3 +193,21 @@ TEST(ColorTrace, EmptyAndTransparentImagesGiveAnEmptyRoot) {
 
 }  // namespace
 }  // namespace kp
+
+namespace kp {
+namespace {
+
+// The same bytes on every build: native and wasm run this case against one recorded digest.
+TEST(ColorTrace, SameTextOnEveryBuild) {
+  const Raster art = badge(96, 0);
+  ColorTraceOptions options;
+  options.colorPrecision = 7;
+  options.simplify = 1;
+  const std::string svg = colorTraceToSvg(art.view(), options);
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : svg) h = (h ^ c) * 1099511628211ull;
+  EXPECT_EQ(h, 10102495309918001757ull) << svg.size();
+}
+
+}  // namespace
+}  // namespace kp
