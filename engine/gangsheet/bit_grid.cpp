@@ -189,9 +189,9 @@ bool BitGrid::stamp(const PreparedShape& shape, int32_t col, int32_t row) {
     for (int32_t k = 0; k < shape.plainWords; ++k) {
       const uint64_t v = shape.plainBits[static_cast<size_t>(y) * shape.plainWords + k];
       const int64_t b = bit0 + 64 * int64_t{k}, w = b >> 6, s = b & 63;
-      overlapped = overlapped || (gridRow[w] & (v << s)) || (s && (gridRow[w + 1] & (v >> (64 - s))));
-      gridRow[w] |= v << s;
-      if (s) gridRow[w + 1] |= v >> (64 - s);
+      // Cells beyond the padded grid (a kept piece far into a margin) are not recorded.
+      if (w >= 0 && w < stride_) overlapped = overlapped || (gridRow[w] & (v << s)), gridRow[w] |= v << s;
+      if (s && w + 1 >= 0 && w + 1 < stride_) overlapped = overlapped || (gridRow[w + 1] & (v >> (64 - s))), gridRow[w + 1] |= v >> (64 - s);
     }
     refreshRuns(g);
   }
@@ -207,8 +207,8 @@ void BitGrid::unstamp(const PreparedShape& shape, int32_t col, int32_t row) {
     for (int32_t k = 0; k < shape.plainWords; ++k) {
       const uint64_t v = shape.plainBits[static_cast<size_t>(y) * shape.plainWords + k];
       const int64_t b = bit0 + 64 * int64_t{k}, w = b >> 6, s = b & 63;
-      gridRow[w] &= ~(v << s);
-      if (s) gridRow[w + 1] &= ~(v >> (64 - s));
+      if (w >= 0 && w < stride_) gridRow[w] &= ~(v << s);
+      if (s && w + 1 >= 0 && w + 1 < stride_) gridRow[w + 1] &= ~(v >> (64 - s));
     }
     refreshRuns(g);
   }

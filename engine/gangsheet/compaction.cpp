@@ -14,15 +14,64 @@ double compactionCellMm(const GangRoll& roll, int64_t pieces) {
   return pieces > 90 ? std::max(cell, 0.5) : cell;
 }
 
+namespace {
+
+double snapCell(double f) { return std::fabs(f - std::round(f)) <= 0.02 ? std::round(f) : f; }
+
+}  // namespace
+
+InkField makeInkField(const GangRoll& roll, double cell) {
+  const SpacingKernel kernel = makeSpacingKernel(std::max(1.0, roll.gapXMm), std::max(1.0, roll.gapYMm), cell);
+  const int32_t columns = std::max(1, static_cast<int32_t>(std::floor(usableWidthMm(roll) / cell + 1e-9)));
+  const int32_t margin = static_cast<int32_t>(std::ceil(std::max({roll.marginLeftMm, roll.marginRightMm, roll.marginTopMm, 0.0}) / cell));
+  return {cell, kernel, columns, BitGrid(columns, margin + kernel.rx + 64, margin + kernel.ry + 64)};
+}
+
+InkStamp inkStampAt(const InkField& field, const GangRoll& roll, const InkShape& shape, double xMm, double yMm) {
+  const double fx = snapCell((xMm + shape.ink.x - roll.marginLeftMm) / field.cell);
+  const double fy = snapCell((yMm + shape.ink.y - roll.marginTopMm) / field.cell);
+  const int32_t col = static_cast<int32_t>(std::floor(fx)), row = static_cast<int32_t>(std::floor(fy));
+  return {prepareShape(makeFootprint(shape, field.cell, fx - col, fy - row), field.kernel), col, row};
+}
+
+std::optional<PositionMm> nearestFreePosition(const InkField& field, const GangRoll& roll, const InkShape& shape,
+                                              const PreparedShape& onGrid, double wantedXMm, double wantedYMm, double radiusMm) {
+  const double fx = (wantedXMm + shape.ink.x - roll.marginLeftMm) / field.cell;
+  const double fy = (wantedYMm + shape.ink.y - roll.marginTopMm) / field.cell;
+  const int32_t h = std::max(1, static_cast<int32_t>(std::ceil(radiusMm / field.cell)));
+  const int32_t cx = static_cast<int32_t>(std::lround(fx)), cy = static_cast<int32_t>(std::lround(fy));
+  std::optional<std::pair<int32_t, int32_t>> best;
+  double bestD2 = 0;
+  int64_t work = 0;
+  const auto consider = [&](int32_t c, int32_t r) {
+    const double d2 = (c - fx) * (c - fx) + (r - fy) * (r - fy);
+    if (d2 > double(h) * h || (best && d2 >= bestD2)) return;
+    if (field.grid.fits(onGrid, field.kernel, c, r, work)) best = {c, r}, bestD2 = d2;
+  };
+  for (int32_t ring = 0; ring <= h; ++ring) {
+    if (best && double(ring - 1) * (ring - 1) > bestD2) break;
+    for (int32_t dy = -ring; dy <= ring; ++dy) {
+      if (dy == -ring || dy == ring) {
+        for (int32_t dx = -ring; dx <= ring; ++dx) consider(cx + dx, cy + dy);
+      } else {
+        consider(cx - ring, cy + dy);
+        consider(cx + ring, cy + dy);
+      }
+    }
+  }
+  if (!best) return std::nullopt;
+  return PositionMm{roll.marginLeftMm + best->first * field.cell - shape.ink.x, roll.marginTopMm + best->second * field.cell - shape.ink.y};
+}
+
 CompactResult compactSheet(const std::vector<Placement>& placements, const std::vector<GangItem>& items, const GangRoll& roll,
                            const InkShapes& shapes, const CompactOptions& options) {
   CompactResult result{placements, 0, 0};
   const double cell = options.cellMm > 0 ? options.cellMm : compactionCellMm(roll, static_cast<int64_t>(placements.size()));
-  const SpacingKernel kernel = makeSpacingKernel(std::max(1.0, roll.gapXMm), std::max(1.0, roll.gapYMm), cell);
-  const int32_t columns = std::max(1, static_cast<int32_t>(std::floor(usableWidthMm(roll) / cell + 1e-9)));
-  const int32_t margin = static_cast<int32_t>(std::ceil(std::max({roll.marginLeftMm, roll.marginRightMm, roll.marginTopMm, 0.0}) / cell));
-  const auto emptyField = [&] { return BitGrid(columns, margin + kernel.rx + 64, margin + kernel.ry + 64); };
-  BitGrid field = emptyField();
+  InkField ink = makeInkField(roll, cell);
+  const SpacingKernel& kernel = ink.kernel;
+  const int32_t columns = ink.columns;
+  const BitGrid empty = ink.grid;
+  BitGrid& field = ink.grid;
   bool dirty = false;  // some stamps overlap: taking one off must rebuild the field from the others
 
   struct Piece {
@@ -35,7 +84,7 @@ CompactResult compactSheet(const std::vector<Placement>& placements, const std::
   };
   std::map<std::pair<std::string, int32_t>, PreparedShape> onGrid;  // phase-0 shapes per item and angle
   std::vector<Piece> pieces;
-  const auto snap = [](double f) { return std::fabs(f - std::round(f)) <= 0.02 ? std::round(f) : f; };
+  const auto snap = snapCell;
   for (size_t i = 0; i < placements.size(); ++i) {
     const Placement& p = placements[i];
     const GangItem* item = findItem(items, p.itemId);
@@ -46,11 +95,9 @@ CompactResult compactSheet(const std::vector<Placement>& placements, const std::
       box.widthMm = p.wMm, box.heightMm = p.hMm;
       shape = makeInkShape(box, nullptr, 0, nullptr);
     }
-    const double fx = snap((p.xMm + shape.ink.x - roll.marginLeftMm) / cell), fy = snap((p.yMm + shape.ink.y - roll.marginTopMm) / cell);
-    const int32_t col = static_cast<int32_t>(std::floor(fx)), row = static_cast<int32_t>(std::floor(fy));
-    PreparedShape stamped = prepareShape(makeFootprint(shape, cell, fx - col, fy - row), kernel);
-    dirty = field.stamp(stamped, col, row) || dirty;
-    pieces.push_back({i, item, std::move(shape), std::move(stamped), col, row, fixed});
+    InkStamp at = inkStampAt(ink, roll, shape, p.xMm, p.yMm);
+    dirty = field.stamp(at.shape, at.col, at.row) || dirty;
+    pieces.push_back({i, item, std::move(shape), std::move(at.shape), at.col, at.row, fixed});
   }
   int64_t work = 0;
   for (int32_t pass = 0; pass < options.passes; ++pass) {
@@ -67,7 +114,7 @@ CompactResult compactSheet(const std::vector<Placement>& placements, const std::
       if (pc.fixed) continue;
       Placement& p = result.placements[pc.index];
       if (dirty) {
-        field = emptyField(), dirty = false;
+        field = empty, dirty = false;
         for (const Piece& other : pieces)
           if (&other != &pc) dirty = field.stamp(other.stamped, other.col, other.row) || dirty;
       } else {
@@ -115,9 +162,8 @@ CompactResult compactSheet(const std::vector<Placement>& placements, const std::
       pc.stamped = s, pc.col = col, pc.row = row;
       if (!(p.xMm == nx && p.yMm == ny)) {
         // Not moved: it stays where it was, drawn at its own phase.
-        const double ox = snap((p.xMm + pc.shape.ink.x - roll.marginLeftMm) / cell), oy = snap((p.yMm + pc.shape.ink.y - roll.marginTopMm) / cell);
-        pc.col = static_cast<int32_t>(std::floor(ox)), pc.row = static_cast<int32_t>(std::floor(oy));
-        pc.stamped = prepareShape(makeFootprint(pc.shape, cell, ox - pc.col, oy - pc.row), kernel);
+        InkStamp at = inkStampAt(ink, roll, pc.shape, p.xMm, p.yMm);
+        pc.stamped = std::move(at.shape), pc.col = at.col, pc.row = at.row;
       }
       dirty = field.stamp(pc.stamped, pc.col, pc.row) || dirty;
     }

@@ -19,7 +19,7 @@ double nestCellMm(const GangRoll& roll) {
 }
 
 std::optional<ContourProblem> makeContourProblem(const std::vector<GangItem>& items, const GangRoll& roll, const InkShapes& shapes,
-                                                 bool force) {
+                                                 const ContourOptions& options) {
   checkCopyCount(items);
   ContourProblem p;
   p.cell = nestCellMm(roll);
@@ -28,7 +28,7 @@ std::optional<ContourProblem> makeContourProblem(const std::vector<GangItem>& it
   p.kernel = makeSpacingKernel(roll.gapXMm, roll.gapYMm, p.cell);
   if (roll.maxLengthMm)
     p.maxRows = std::max(0, static_cast<int32_t>(std::floor((*roll.maxLengthMm - roll.marginTopMm - roll.marginBottomMm) / p.cell + 1e-9)));
-  bool gains = force;
+  bool gains = options.force;
   for (size_t i = 0; i < items.size(); ++i) {
     const GangItem& item = items[i];
     if (!invalidReason(item).empty()) {
@@ -48,8 +48,25 @@ std::optional<ContourProblem> makeContourProblem(const std::vector<GangItem>& it
       p.orients.push_back({rot, std::move(shape), prepareShape(std::move(f), p.kernel)});
     }
     const Footprint& first = p.orients[orients[0]].prepared.plain;
-    for (int32_t k = 0; k < static_cast<int32_t>(item.qty); ++k)
+    for (int32_t k = 0; k < static_cast<int32_t>(item.qty); ++k) {
+      if (options.only && std::find(options.only->begin(), options.only->end(), copyKey(item.id, k)) == options.only->end()) continue;
       p.pieces.push_back({static_cast<int32_t>(i), k, orients, first.count, first.w, first.h});
+    }
+  }
+  if (options.fixed) {
+    for (const Placement& kept : *options.fixed) {
+      const GangItem* item = findItem(items, kept.itemId);
+      InkShape shape;
+      if (item) shape = shapes.shape(*item, kept.rot);
+      if (!item || std::fabs(shape.boxW - kept.wMm) > 0.01 || std::fabs(shape.boxH - kept.hMm) > 0.01) {
+        GangItem box;  // judged on its box
+        box.widthMm = kept.wMm, box.heightMm = kept.hMm;
+        shape = makeInkShape(box, nullptr, 0, nullptr);
+      }
+      const double fx = (kept.xMm + shape.ink.x - roll.marginLeftMm) / p.cell, fy = (kept.yMm + shape.ink.y - roll.marginTopMm) / p.cell;
+      const int32_t col = static_cast<int32_t>(std::floor(fx)), row = static_cast<int32_t>(std::floor(fy));
+      p.fixed.push_back({prepareShape(makeFootprint(shape, p.cell, fx - col, fy - row), SpacingKernel{0, 0, {0}}), col, row});
+    }
   }
   if (p.pieces.empty() || !gains) return std::nullopt;
   return p;
@@ -66,6 +83,10 @@ std::optional<NestRun> runNest(const ContourProblem& problem, const std::vector<
   NestRun run;
   run.spots.resize(problem.pieces.size());
   int64_t work = 0, usedDepth = 0;
+  for (const FixedFootprint& f : problem.fixed) {
+    (void)grid.stamp(f.shape, f.col, f.row);
+    usedDepth = std::max<int64_t>(usedDepth, f.row + f.shape.plain.h);
+  }
   for (int32_t pi : order) {
     const NestPiece& piece = problem.pieces[pi];
     NestSpot& spot = run.spots[pi];

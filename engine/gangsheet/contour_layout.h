@@ -27,6 +27,12 @@ struct NestPiece {
   int32_t wCells = 0, hCells = 0;
 };
 
+// A piece already on the sheet, stamped before any copy is placed (its ink at its own sub-cell phase).
+struct FixedFootprint {
+  PreparedShape shape;
+  int32_t col = 0, row = 0;
+};
+
 struct ContourProblem {
   double cell = 1;
   SpacingKernel kernel;
@@ -35,6 +41,13 @@ struct ContourProblem {
   std::vector<NestOrientation> orients;
   std::vector<NestPiece> pieces;
   std::vector<std::string> invalidItems;
+  std::vector<FixedFootprint> fixed;
+};
+
+struct ContourOptions {
+  bool force = false;                           // build the problem even when no piece differs from its box
+  const std::vector<std::string>* only = nullptr;  // copy keys to place (none: every copy)
+  const std::vector<Placement>* fixed = nullptr;   // pieces kept where they are
 };
 
 struct NestSpot {
@@ -57,7 +70,7 @@ inline constexpr int64_t kNestWorkLimit = 60'000'000;
 // None when there is nothing to gain (no piece differs from its box, unless `force`), no piece, or the
 // usable width is under one cell.
 [[nodiscard]] std::optional<ContourProblem> makeContourProblem(const std::vector<GangItem>& items, const GangRoll& roll,
-                                                               const InkShapes& shapes, bool force = false);
+                                                               const InkShapes& shapes, const ContourOptions& options = {});
 // None when the work limit ran out.
 [[nodiscard]] std::optional<NestRun> runNest(const ContourProblem& problem, const std::vector<int32_t>& order,
                                              int64_t workLimit = kNestWorkLimit);

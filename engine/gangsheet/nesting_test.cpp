@@ -69,6 +69,46 @@ TEST(Nesting, ZeroGapsLetInkCellsTouchButNeverShare) {
   for (const auto& p : checkSheet(compact.placements, items, roll, &shapes)) EXPECT_NE(p.code, "overlap") << p.message;
 }
 
+TEST(Nesting, AMovedPieceIsHeldAtTheNearestFreePosition) {
+  const std::vector<GangItem> items = {item("g1", "box", 20, 20), item("g2", "box", 20, 20)};
+  const InkShapes shapes({});  // no arts: the ink is the box
+  const GangRoll roll;
+  InkField field = makeInkField(roll, 0.25);
+  const InkShape square = shapes.shape(items[0], 0);
+  const InkStamp first = inkStampAt(field, roll, square, 50, 50);
+  (void)field.grid.stamp(first.shape, first.col, first.row);
+  const PreparedShape onGrid = prepareShape(makeFootprint(square, field.cell), field.kernel);
+  // Wanted on top of the first piece, a little right of its centre: held just right of it, 3 mm away.
+  const auto held = nearestFreePosition(field, roll, square, onGrid, 65, 50, 30);
+  ASSERT_TRUE(held);
+  EXPECT_NEAR(held->xMm, 73, 0.25);
+  EXPECT_NEAR(held->yMm, 50, 0.25);
+  const auto free = nearestFreePosition(field, roll, square, onGrid, 200, 200, 5);
+  ASSERT_TRUE(free);
+  EXPECT_EQ(*free, (PositionMm{200, 200}));
+  EXPECT_FALSE(nearestFreePosition(field, roll, square, onGrid, 50, 50, 2));
+}
+
+TEST(Nesting, KeptPiecesStayAndOnlyTheNamedCopiesArePlaced) {
+  const std::vector<GangArt> arts = {test::analysedArt("disc", test::ringImage(64, 1, 0))};
+  const std::vector<GangItem> items = {item("g1", "disc", 40, 40, 3)};
+  const InkShapes shapes(arts);
+  const std::vector<Placement> kept = {{"g1#0", "g1", 0, 5, 10, 40, 40}, {"g1#1", "g1", 1, -20, 10, 40, 40}};  // one far into the margin
+  const std::vector<std::string> only = {"g1#2"};
+  const auto problem = makeContourProblem(items, GangRoll{}, shapes, {true, &only, &kept});
+  ASSERT_TRUE(problem);
+  ASSERT_EQ(problem->pieces.size(), 1u);
+  const auto run = runNest(*problem, {0});
+  ASSERT_TRUE(run);
+  GangLayout layout = buildNestLayout(*problem, *run, items, GangRoll{});
+  ASSERT_EQ(layout.placements.size(), 1u);
+  EXPECT_EQ(layout.placements[0].key, "g1#2");
+  layout.placements.push_back(kept[0]);
+  const auto problems = checkSheet(layout.placements, items, GangRoll{}, &shapes);
+  ASSERT_EQ(problems.size(), 1u);  // the new copy keeps its distance from the kept one
+  EXPECT_EQ(problems[0].code, "missing");
+}
+
 TEST(Nesting, RunsGiveUpBeyondTheirWork) {
   const std::vector<GangArt> arts = {test::analysedArt("disc", test::ringImage(64, 1, 0))};
   const std::vector<GangItem> items = {item("g1", "disc", 40, 40, 40)};
