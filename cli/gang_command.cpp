@@ -19,7 +19,7 @@
 #include "cli/command.h"
 #include "cli/image_file.h"
 #include "cli/output_file.h"
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 #include "engine/core/error.h"
 #include "engine/encode/png_header.h"
 #include "engine/gangsheet/arrangement.h"
@@ -54,7 +54,9 @@ constexpr const char* kUsage =
     "  --tempo-s N             tempo da otimização, 0 a 600 s (padrão 10; 0: só o número de tentativas)\n"
     "  --tentativas N          rodadas da otimização, 0 a 100000 (padrão 240)\n"
     "  --copias ARQUIVO=N      cópias de uma arte, 1 a 2000 (repita para várias artes)\n"
-    "  --dividir-cm N          divide em partes de até N cm (mínimo 20), gravadas num ZIP\n";
+    "  --dividir-cm N          divide em partes de até N cm (mínimo 20), gravadas num ZIP\n"
+    "  --midia-inteira         o arquivo cobre a largura total da mídia (margens transparentes);\n"
+    "                          sem ela, só a largura útil\n";
 
 std::string br(double v, int32_t decimals = 2) { return formatBrNumber(v, 0, decimals); }
 
@@ -183,7 +185,7 @@ double nowMs() {
 int runGang(const std::vector<std::string>& args) {
   const Args given("gang", args,
                    {{{"-o", "--saida"}}, {{"--largura-cm"}}, {{"--dpi"}}, {{"--espaco-mm"}}, {{"--margem-mm"}}, {{"--aninhar"}, false},
-                    {{"--caixas"}, false}, {{"--tempo-s"}}, {{"--tentativas"}}, {{"--copias"}}, {{"--dividir-cm"}}},
+                    {{"--caixas"}, false}, {{"--tempo-s"}}, {{"--tentativas"}}, {{"--copias"}}, {{"--dividir-cm"}}, {{"--midia-inteira"}, false}},
                    100000);
   const std::string output = given.value("-o", "");
   const auto widthCm = given.number("--largura-cm", 1, 500);
@@ -290,6 +292,7 @@ int runGang(const std::vector<std::string>& args) {
   request.placements = layout.placements, request.items = items, request.arts = arts, request.roll = roll;
   request.sheetLengthMm = lengthMm;
   if (auto split = given.number("--dividir-cm", 1, 100000)) request.splitMm = *split * 10;
+  if (given.has("--midia-inteira")) request.area = ExportArea::media;
   request.date = zipNow();
   std::map<std::string, std::shared_ptr<const ArtPainter>> painters;
   for (const LoadedArt& l : loaded) painters[l.art.id] = l.painter;

@@ -80,6 +80,10 @@ TEST_F(GangCommand, AFolderBecomesARollAtItsDpi) {
   const auto header = kp::readPngHeader(readAll(out));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->width, 1122);  // 19 cm usable at 150 DPI
+  const Outcome media = kolmipro((dir / "arts" / "disco.png").string() + " --largura-cm 20 --dpi 150 --caixas --midia-inteira -o " +
+                                 (dir / "midia.png").string());
+  ASSERT_EQ(media.status, 0) << media.output;
+  EXPECT_EQ(kp::readPngHeader(readAll(dir / "midia.png"))->width, 1181);  // the whole 20 cm
   EXPECT_EQ(header->dpi, 150);
   // The six discs and the star sit in the ring's hole and beside it: the file is no longer than the ring.
   EXPECT_LE(header->height, 601);
