@@ -2,6 +2,9 @@
 // (when enabled), then every channel in print order, or just one of them; each film streamed into
 // the output the caller opens for it (a ZIP member, a file). Also the ZIP package with the films,
 // the composite preview, "manifesto.json" and "notas-de-producao.txt".
+// Measured here (bench/separation_bench, 2 shared cores): a 30 × 40 cm job at 600 DPI (films of
+// 7795 × 10157 px), 6 screened simulated-process channels from a 3000 × 4000 photo: about 13 s of
+// processor time natively, 1.55× that in wasm, peak memory 254 MiB with 2 or 6 channels alike.
 #pragma once
 #include <cstdint>
 #include <functional>
