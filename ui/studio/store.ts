@@ -15,6 +15,7 @@ import {
   snapshotActive,
   tabAfterClosing,
   withoutTab,
+  type ArtworkTab,
   type Studio,
 } from './document/studio'
 import { versionLabel } from './document/versions'
@@ -190,4 +191,29 @@ export async function openWithState(file: File, saved: ArtworkState): Promise<bo
   studio.value = restoreTab(s, { ...tab, state: saved, extra: null })
   notify('Projeto aberto.')
   return true
+}
+
+/** Brings back a stored session's tabs as the studio's list and opens them in order, the active first,
+ *  until one opens; the others load when switched to. `trying` is told each tab before it opens.
+ *  Answers how many tabs the list kept and how many failed (every one when none opened). */
+export async function openStoredTabs(tabs: readonly ArtworkTab[], active: number, trying: (id: number) => void): Promise<{ kept: number; failed: number }> {
+  let list = [...tabs]
+  const nextTabId = Math.max(studio.value.nextTabId, ...tabs.map((t) => t.id + 1))
+  const order = [...tabs.filter((t) => t.id === active), ...tabs.filter((t) => t.id !== active)]
+  for (const t of order) {
+    trying(t.id)
+    const base: Studio = { ...studio.value, tabs: list, activeTab: null, nextTabId }
+    if (await openTab(base, { ...base, activeTab: t.id }, t.id)) return { kept: list.length, failed: tabs.length - list.length }
+    list = list.filter((x) => x.id !== t.id)
+  }
+  studio.value = { ...studio.value, tabs: [], activeTab: null }
+  return { kept: 0, failed: tabs.length }
+}
+
+/** Adds stored tabs after the open ones, under new ids, without opening them. */
+export function appendTabs(tabs: readonly ArtworkTab[]): void {
+  const s = studio.value
+  let id = s.nextTabId
+  const added = tabs.map((t) => ({ ...t, id: id++ }))
+  studio.value = { ...s, tabs: [...s.tabs, ...added], nextTabId: id }
 }

@@ -10,6 +10,7 @@ import { ActionBar } from './ActionBar'
 import { ControlsPanel } from './ControlsPanel'
 import { Dialogs } from './Dialogs'
 import { Header } from './Header'
+import { SessionNote } from '../session/SessionBadge'
 import { openFromChooser } from './MenuBar'
 import { watchGlobalKeys } from '../workspace/global_keys'
 import { watchThumbnails } from '../workspace/thumbnails'
@@ -37,6 +38,7 @@ export function App() {
   return (
     <div class="studio" data-tool={state.value.stage} aria-busy={isLoading.value ? 'true' : 'false'}>
       <Header />
+      <SessionNote />
       {versionPanelOpen.value && <VersionPanel />}
       <div class="studio-body">
         <ToolRail />

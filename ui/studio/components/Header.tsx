@@ -2,6 +2,7 @@
 import { state } from '../store'
 import { canExport, currentTool, isFullScreen, requestExport, toggleFullScreen } from '../workspace/shell'
 import { MenuBar } from './MenuBar'
+import { SessionBadge } from '../session/SessionBadge'
 
 /** The menu bar, full screen and "Exportar". The desktop header does not repeat the product name. */
 export function Header() {
@@ -13,6 +14,7 @@ export function Header() {
     <header class="studio-header">
       <MenuBar />
       <div class="header-spacer" />
+      <SessionBadge />
       <button class="ghost" title={isFullScreen.value ? 'Sair da tela cheia (Esc)' : 'Expandir o editor para a tela cheia'} onClick={() => void toggleFullScreen()}>
         Tela cheia
       </button>
