@@ -3,6 +3,7 @@
 // arrive meanwhile wait; of the waiting requests of a kind only the newest runs, the ones it
 // replaces are answered with SUPERSEDED. Pure of the worker itself: the engine calls, the reply
 // channel and the scheduling of the next drain are given, so the rules are tested without a worker.
+import { errorReply } from '../engine/worker_client'
 import { readSeparationDoc, type PaletteResult, type SeparationDoc, type SeparationResult } from './records'
 import { SUPERSEDED, UNKNOWN_KEY, type SilkReply, type SilkRequest } from './silk_protocol'
 import type { Rgba } from './separation_engine'
@@ -47,7 +48,7 @@ export class SilkJobs {
       try {
         this.run(job)
       } catch (err) {
-        this.post({ type: 'error', id: job.id, message: err instanceof Error ? err.message : String(err) }, [])
+        this.post(errorReply(job.id, err), [])
       }
     }
   }

@@ -20,4 +20,4 @@ export type SilkReply =
       id: number
       result: { summary: SeparationSummary; masks: ArrayBuffer[]; base: ArrayBuffer | null; baseRaw: ArrayBuffer | null }
     }
-  | { type: 'error'; id: number; message: string }
+  | { type: 'error'; id: number; message: string; engine?: boolean } // engine: refused by the engine (see worker_client)
