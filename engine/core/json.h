@@ -48,7 +48,8 @@ struct JsonMember {
                                   const JsonLimits& limits = {});
 
 // Writing helpers: `text` as a quoted JSON string; `value` as the shortest decimal that reads back
-// as the same double (non-finite values as null).
+// as the same double, written positionally (10, not 1e+01; 0.00025, not 2.5e-04), the way the page
+// writes numbers; non-finite values as null.
 void appendJsonString(std::string& out, std::string_view text);
 void appendJsonNumber(std::string& out, double value);
 

@@ -40,9 +40,13 @@ TEST(Json, WritesShortestRoundTripNumbersAndEscapedStrings) {
     appendJsonNumber(out, v);
     EXPECT_EQ(parseJson(out, "bad").number, v) << out;
   }
-  out.clear();
-  appendJsonNumber(out, 0.1);
-  EXPECT_EQ(out, "0.1");
+  const std::pair<double, const char*> written[] = {{0.1, "0.1"}, {10, "10"}, {300, "300"}, {-25, "-25"},
+                                                   {1e6, "1000000"}, {0.00025, "0.00025"}, {-0.0, "0"}};
+  for (const auto& [v, text] : written) {
+    out.clear();
+    appendJsonNumber(out, v);
+    EXPECT_EQ(out, text);
+  }
   out.clear();
   appendJsonString(out, "a\"b\\\n");
   EXPECT_EQ(out, R"("a\"b\\\u000a")");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/core/error.h"
 
@@ -29,59 +30,91 @@ constexpr EnumNames<ColorProtection, 4> kProtection{{"auto", "soft", "normal", "
 constexpr EnumNames<EdgeProtection, 3> kEdge{{"off", "normal", "strong"}};
 constexpr EnumNames<DotCleanup, 3> kCleanup{{"off", "normal", "strong"}};
 
-void readNumber(const JsonValue& v, double& out, double lo, double hi) {
-  if (v.isNumber()) out = std::clamp(v.number, lo, hi);
-}
-void readInteger(const JsonValue& v, int32_t& out, int32_t lo, int32_t hi) {
-  // Halves round up, as Math.round does in the interface.
-  if (v.isNumber()) out = static_cast<int32_t>(std::clamp(std::floor(v.number + 0.5), double(lo), double(hi)));
-}
-void readBool(const JsonValue& v, bool& out) {
-  if (v.isBoolean()) out = v.boolean;
-}
-void readColor(const JsonValue& v, Rgb8& out) {
-  if (v.isString())
-    if (const auto c = parseHexColor(v.string)) out = *c;
+// One row per stored field, in the stored order: its name, how a stored value is read (repaired
+// as the interface repairs it) and how the field is written.
+struct Field {
+  const char* name;
+  std::function<void(const JsonValue&, HalftoneSettings&)> read;
+  std::function<void(JsonObjectWriter&, const char*, const HalftoneSettings&)> write;
+};
+
+using S = HalftoneSettings;
+
+template <class T>
+auto writeNumber(T S::*m) {
+  return [m](JsonObjectWriter& o, const char* k, const S& s) { o.num(k, s.*m); };
 }
 
-using Field = std::function<void(const JsonValue&, HalftoneSettings&)>;
+Field number(const char* name, double S::*m, double lo, double hi) {
+  return {name, [=](const JsonValue& v, S& s) { if (v.isNumber()) s.*m = std::clamp(v.number, lo, hi); }, writeNumber(m)};
+}
 
-const std::vector<std::pair<const char*, Field>>& fields() {
-  using S = HalftoneSettings;
+// Halves round up, as Math.round does in the interface.
+Field integer(const char* name, int32_t S::*m, int32_t lo, int32_t hi) {
+  return {name,
+          [=](const JsonValue& v, S& s) {
+            if (v.isNumber()) s.*m = static_cast<int32_t>(std::clamp(std::floor(v.number + 0.5), double(lo), double(hi)));
+          },
+          writeNumber(m)};
+}
+
+Field flag(const char* name, bool S::*m) {
+  return {name, [=](const JsonValue& v, S& s) { if (v.isBoolean()) s.*m = v.boolean; },
+          [=](JsonObjectWriter& o, const char* k, const S& s) { o.flag(k, s.*m); }};
+}
+
+Field color(const char* name, Rgb8 S::*m) {
+  return {name,
+          [=](const JsonValue& v, S& s) {
+            if (v.isString())
+              if (const auto c = parseHexColor(v.string)) s.*m = *c;
+          },
+          [=](JsonObjectWriter& o, const char* k, const S& s) { o.str(k, toHex(s.*m)); }};
+}
+
+template <class E, size_t N>
+Field choice(const char* name, E S::*m, const EnumNames<E, N>& names) {
+  return {name, [=, &names](const JsonValue& v, S& s) { names.read(v, s.*m); },
+          [=, &names](JsonObjectWriter& o, const char* k, const S& s) { o.str(k, names.name(s.*m)); }};
+}
+
+const std::vector<Field>& fields() {
   using V = JsonValue;
-  static const std::vector<std::pair<const char*, Field>> all = {
-      {"widthCm", [](const V& v, S& s) { if (v.isNumber() && v.number > 0 && v.number <= 1000) s.widthCm = v.number; }},
-      {"processing", [](const V& v, S& s) { kProcessing.read(v, s.processing); }},
-      {"inkColor", [](const V& v, S& s) { readColor(v, s.inkColor); }},
-      {"shape", [](const V& v, S& s) { kShape.read(v, s.shape); }},
-      {"lpi", [](const V& v, S& s) { readNumber(v, s.lpi, 10, 80); }},
-      {"minDotMm", [](const V& v, S& s) { readNumber(v, s.minDotMm, 0, 0.5); }},
-      {"detail", [](const V& v, S& s) { readNumber(v, s.detail, 0, 1); }},
-      {"angleDeg", [](const V& v, S& s) { readNumber(v, s.angleDeg, 0, 90); }},
-      {"bigDotsMode", [](const V& v, S& s) { kBigDots.read(v, s.bigDotsMode); }},
-      {"contrast", [](const V& v, S& s) { readNumber(v, s.contrast, -1, 1); }},
-      {"brightness", [](const V& v, S& s) { readNumber(v, s.brightness, -1, 1); }},
-      {"gamma", [](const V& v, S& s) { readNumber(v, s.gamma, 0.4, 2.5); }},
-      {"dotGain", [](const V& v, S& s) { readNumber(v, s.dotGain, 0, 40); }},
-      {"maxCoverage", [](const V& v, S& s) { readNumber(v, s.maxCoverage, 30, 100); }},
-      {"saturation", [](const V& v, S& s) { readNumber(v, s.saturation, 0.5, 2); }},
-      {"removeBg", [](const V& v, S& s) { readBool(v, s.removeBg); }},
-      {"tolerance", [](const V& v, S& s) { readNumber(v, s.tolerance, 2, 60); }},
-      {"blackTolerance", [](const V& v, S& s) { readNumber(v, s.blackTolerance, 0, 100); }},
-      {"dpi", [](const V& v, S& s) { if (v.isNumber() && (v.number == 150 || v.number == 300 || v.number == 600)) s.dpi = int32_t(v.number); }},
-      {"shirtColor", [](const V& v, S& s) { readColor(v, s.shirtColor); }},
-      {"followShirt", [](const V& v, S& s) { readBool(v, s.followShirt); }},
-      {"removeColor", [](const V& v, S& s) { readColor(v, s.removeColor); }},
-      {"method", [](const V& v, S& s) { kMethod.read(v, s.method); }},
-      {"protection", [](const V& v, S& s) { kProtection.read(v, s.protection); }},
-      {"edgeProtection", [](const V& v, S& s) { kEdge.read(v, s.edgeProtection); }},
-      {"levelBlack", [](const V& v, S& s) { readInteger(v, s.levelBlack, 0, 254); }},
-      {"levelGamma", [](const V& v, S& s) { readNumber(v, s.levelGamma, 0.3, 3); }},
-      {"levelWhite", [](const V& v, S& s) { readInteger(v, s.levelWhite, 1, 255); }},
-      {"transitionOnly", [](const V& v, S& s) { readBool(v, s.transitionOnly); }},
-      {"fadeMm", [](const V& v, S& s) { readNumber(v, s.fadeMm, 0.5, 20); }},
-      {"inkLift", [](const V& v, S& s) { readNumber(v, s.inkLift, 0, 1); }},
-      {"cleanup", [](const V& v, S& s) { kCleanup.read(v, s.cleanup); }},
+  static const std::vector<Field> all = {
+      {"widthCm", [](const V& v, S& s) { if (v.isNumber() && v.number > 0 && v.number <= 1000) s.widthCm = v.number; },
+       writeNumber(&S::widthCm)},
+      choice("processing", &S::processing, kProcessing),
+      color("inkColor", &S::inkColor),
+      choice("shape", &S::shape, kShape),
+      number("lpi", &S::lpi, 10, 80),
+      number("minDotMm", &S::minDotMm, 0, 0.5),
+      number("detail", &S::detail, 0, 1),
+      number("angleDeg", &S::angleDeg, 0, 90),
+      choice("bigDotsMode", &S::bigDotsMode, kBigDots),
+      number("contrast", &S::contrast, -1, 1),
+      number("brightness", &S::brightness, -1, 1),
+      number("gamma", &S::gamma, 0.4, 2.5),
+      number("dotGain", &S::dotGain, 0, 40),
+      number("maxCoverage", &S::maxCoverage, 30, 100),
+      number("saturation", &S::saturation, 0.5, 2),
+      flag("removeBg", &S::removeBg),
+      number("tolerance", &S::tolerance, 2, 60),
+      number("blackTolerance", &S::blackTolerance, 0, 100),
+      {"dpi", [](const V& v, S& s) { if (v.isNumber() && (v.number == 150 || v.number == 300 || v.number == 600)) s.dpi = int32_t(v.number); },
+       writeNumber(&S::dpi)},
+      color("shirtColor", &S::shirtColor),
+      flag("followShirt", &S::followShirt),
+      color("removeColor", &S::removeColor),
+      choice("method", &S::method, kMethod),
+      choice("protection", &S::protection, kProtection),
+      choice("edgeProtection", &S::edgeProtection, kEdge),
+      integer("levelBlack", &S::levelBlack, 0, 254),
+      number("levelGamma", &S::levelGamma, 0.3, 3),
+      integer("levelWhite", &S::levelWhite, 1, 255),
+      flag("transitionOnly", &S::transitionOnly),
+      number("fadeMm", &S::fadeMm, 0.5, 20),
+      number("inkLift", &S::inkLift, 0, 1),
+      choice("cleanup", &S::cleanup, kCleanup),
   };
   return all;
 }
@@ -91,8 +124,8 @@ const std::vector<std::pair<const char*, Field>>& fields() {
 HalftoneSettings readHalftoneSettings(const JsonValue& stored, const HalftoneSettings& base) {
   HalftoneSettings s = base;
   if (!stored.isObject()) return s;
-  for (const auto& [name, read] : fields())
-    if (const JsonValue* v = stored.find(name)) read(*v, s);
+  for (const Field& f : fields())
+    if (const JsonValue* v = stored.find(f.name)) f.read(*v, s);
   if (s.levelWhite <= s.levelBlack) s.levelWhite = s.levelBlack + 1;
   return s;
 }
@@ -105,38 +138,7 @@ std::string halftoneSettingsToJson(const HalftoneSettings& s) {
   std::string out;
   {
     JsonObjectWriter o(out);
-    o.num("widthCm", s.widthCm);
-    o.str("processing", kProcessing.name(s.processing));
-    o.str("inkColor", toHex(s.inkColor));
-    o.str("shape", kShape.name(s.shape));
-    o.num("lpi", s.lpi);
-    o.num("minDotMm", s.minDotMm);
-    o.num("detail", s.detail);
-    o.num("angleDeg", s.angleDeg);
-    o.str("bigDotsMode", kBigDots.name(s.bigDotsMode));
-    o.num("contrast", s.contrast);
-    o.num("brightness", s.brightness);
-    o.num("gamma", s.gamma);
-    o.num("dotGain", s.dotGain);
-    o.num("maxCoverage", s.maxCoverage);
-    o.num("saturation", s.saturation);
-    o.flag("removeBg", s.removeBg);
-    o.num("tolerance", s.tolerance);
-    o.num("blackTolerance", s.blackTolerance);
-    o.num("dpi", s.dpi);
-    o.str("shirtColor", toHex(s.shirtColor));
-    o.flag("followShirt", s.followShirt);
-    o.str("removeColor", toHex(s.removeColor));
-    o.str("method", kMethod.name(s.method));
-    o.str("protection", kProtection.name(s.protection));
-    o.str("edgeProtection", kEdge.name(s.edgeProtection));
-    o.num("levelBlack", s.levelBlack);
-    o.num("levelGamma", s.levelGamma);
-    o.num("levelWhite", s.levelWhite);
-    o.flag("transitionOnly", s.transitionOnly);
-    o.num("fadeMm", s.fadeMm);
-    o.num("inkLift", s.inkLift);
-    o.str("cleanup", kCleanup.name(s.cleanup));
+    for (const Field& f : fields()) f.write(o, f.name, s);
   }
   return out;
 }

@@ -51,6 +51,16 @@ TEST(HalftoneSettings, RoundTripsThroughJson) {
   EXPECT_EQ(parseHalftoneSettings(halftoneSettingsToJson(HalftoneSettings{})), HalftoneSettings{});
 }
 
+TEST(HalftoneSettings, WritesEveryFieldOnceInTheStoredOrder) {
+  const std::string json = halftoneSettingsToJson(HalftoneSettings{});
+  EXPECT_TRUE(json.starts_with(R"({"widthCm":25,"processing":"selective","inkColor":"#ffffff",)")) << json;
+  EXPECT_NE(json.find(R"("dpi":300,"shirtColor":"#151517")"), std::string::npos);
+  EXPECT_NE(json.find(R"("levelBlack":30,"levelGamma":1.2,"levelWhite":195)"), std::string::npos);
+  EXPECT_TRUE(json.ends_with(R"("inkLift":0.15,"cleanup":"normal"})")) << json;
+  const JsonValue parsed = parseJson(json, "bad");
+  EXPECT_EQ(parsed.members.size(), 32u);
+}
+
 TEST(HalftoneResolve, ResolvesTheAutomaticChoices) {
   HalftoneSettings s;
   EXPECT_EQ(removalColor(s), (Rgb8{0, 0, 0}));  // "Preta" stands for black fabric

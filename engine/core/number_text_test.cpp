@@ -1,4 +1,4 @@
-#include "engine/check/number_text.h"
+#include "engine/core/number_text.h"
 
 #include <gtest/gtest.h>
 
