@@ -18,11 +18,14 @@ int32_t removedSharePercent(std::span<const uint8_t> alpha) {
   return seen ? static_cast<int32_t>(roundHalfUp(100.0 * removed / seen)) : 0;
 }
 
-CutRenderer::CutRenderer(CutPicture picture, bool cache) : picture_(picture), cache_(cache) {
+CutRenderer::CutRenderer(CutPicture picture, bool cache) : picture_(picture), cache_(cache) {}
+
+std::vector<uint8_t> CutRenderer::ownAlpha() const {
   const RasterView& v = picture_.rgba;
-  ownAlpha_.resize(static_cast<size_t>(checkedMul(v.width, v.height)));
+  std::vector<uint8_t> a(static_cast<size_t>(checkedMul(v.width, v.height)));
   for (int32_t y = 0; y < v.height; ++y)
-    for (int32_t x = 0; x < v.width; ++x) ownAlpha_[int64_t{y} * v.width + x] = v.pixel(x, y)[3];
+    for (int32_t x = 0; x < v.width; ++x) a[int64_t{y} * v.width + x] = v.pixel(x, y)[3];
+  return a;
 }
 
 std::vector<uint8_t> CutRenderer::keepMask(const ColourOp& op) {
@@ -30,18 +33,30 @@ std::vector<uint8_t> CutRenderer::keepMask(const ColourOp& op) {
 }
 
 std::vector<uint8_t> CutRenderer::combinedMask(const CutRecipe& recipe) {
-  std::vector<uint8_t> alpha = ownAlpha_;
+  // Each mask multiplies what came before, starting from the picture's own alpha; the first mask's
+  // buffer becomes the result, so a single removal holds one mask at a time.
+  std::vector<uint8_t> alpha;
   for (const CutOp& op : recipe.ops) {
-    const std::vector<uint8_t> m = std::holds_alternative<ColourOp>(op)
-                                       ? keepMask(std::get<ColourOp>(op))
-                                       : aiAlpha(picture_.rgba, picture_.frame, std::get<AiOp>(op), recipe.refine.strength);
+    std::vector<uint8_t> m = std::holds_alternative<ColourOp>(op)
+                                 ? keepMask(std::get<ColourOp>(op))
+                                 : aiAlpha(picture_.rgba, picture_.frame, std::get<AiOp>(op), recipe.refine.strength);
+    if (alpha.empty()) {
+      const RasterView& v = picture_.rgba;
+      for (int32_t y = 0; y < v.height; ++y)
+        for (int32_t x = 0; x < v.width; ++x) {
+          uint8_t& a = m[int64_t{y} * v.width + x];
+          a = static_cast<uint8_t>((2 * v.pixel(x, y)[3] * a + 255) / 510);
+        }
+      alpha = std::move(m);
+      continue;
+    }
     for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<uint8_t>((2 * alpha[i] * m[i] + 255) / 510);
   }
-  return alpha;
+  return alpha.empty() ? ownAlpha() : alpha;
 }
 
 std::vector<uint8_t> CutRenderer::renderAlpha(const CutRecipe& recipe, const RenderKeys& keys) {
-  if (!cutsAnything(recipe)) return ownAlpha_;
+  if (!cutsAnything(recipe)) return ownAlpha();
   const int32_t w = picture_.rgba.width, h = picture_.rgba.height;
   const bool keepRefined = cache_ && !keys.refined.empty();
   std::vector<uint8_t> alpha;
@@ -61,7 +76,7 @@ std::vector<uint8_t> CutRenderer::renderAlpha(const CutRecipe& recipe, const Ren
     smoothMaskInPlace(alpha, w, h, std::clamp(r.smooth, 0.0, 100.0) / 100 * 1.5 * u);
     if (keepRefined) refinedKey_ = keys.refined, refined_ = alpha;
   }
-  applyStrokesInPlace(alpha, ownAlpha_, w, h, picture_.frame, recipe.strokes);
+  if (!recipe.strokes.empty()) applyStrokesInPlace(alpha, ownAlpha(), w, h, picture_.frame, recipe.strokes);
   return alpha;
 }
 

@@ -42,11 +42,11 @@ class CutRenderer {
 
  private:
   [[nodiscard]] std::vector<uint8_t> combinedMask(const CutRecipe& recipe);
+  [[nodiscard]] std::vector<uint8_t> ownAlpha() const;  // read when needed: a copy is a byte per pixel
   [[nodiscard]] EdgeColourInput edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha) const;
 
   CutPicture picture_;
   bool cache_;
-  std::vector<uint8_t> ownAlpha_;
   DistanceMaps maps_, fullMaps_;
   std::string maskKey_, refinedKey_;
   std::vector<uint8_t> mask_, refined_;

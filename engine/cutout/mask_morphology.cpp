@@ -61,18 +61,36 @@ void downPass(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t sx, int32_t
   if (half <= 0) return;
   auto pick = [](uint8_t a, uint8_t b) { return Max ? std::max(a, b) : std::min(a, b); };
   const int32_t k = 2 * half + 1;
-  std::vector<uint8_t> g(m.size()), hb(m.size()), out(m.size());
+  // Scratch reused from call to call: fresh memory costs more than the pass itself.
+  thread_local std::vector<uint8_t> g, hb, out;
+  g.resize(m.size()), hb.resize(m.size()), out.resize(m.size());
   auto at = [w](std::vector<uint8_t>& v, int32_t x, int32_t y) -> uint8_t& { return v[int64_t{y} * w + x]; };
-  for (int32_t y = 0; y < h; ++y)
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* gr = &at(g, 0, y);
+    const uint8_t* mr = &at(m, 0, y);
+    if (y % k == 0) {
+      std::copy(mr, mr + w, gr);
+      continue;
+    }
+    const uint8_t* prev = gr - w;
     for (int32_t x = 0; x < w; ++x) {
       const int32_t px = x - sx;
-      at(g, x, y) = (y % k == 0 || px < 0 || px >= w) ? at(m, x, y) : pick(at(g, px, y - 1), at(m, x, y));
+      gr[x] = (px < 0 || px >= w) ? mr[x] : pick(prev[px], mr[x]);
     }
-  for (int32_t y = h - 1; y >= 0; --y)
+  }
+  for (int32_t y = h - 1; y >= 0; --y) {
+    uint8_t* hr = &at(hb, 0, y);
+    const uint8_t* mr = &at(m, 0, y);
+    if (y % k == k - 1 || y == h - 1) {
+      std::copy(mr, mr + w, hr);
+      continue;
+    }
+    const uint8_t* next = hr + w;
     for (int32_t x = 0; x < w; ++x) {
       const int32_t nx = x + sx;
-      at(hb, x, y) = (y % k == k - 1 || y == h - 1 || nx < 0 || nx >= w) ? at(m, x, y) : pick(at(hb, nx, y + 1), at(m, x, y));
+      hr[x] = (nx < 0 || nx >= w) ? mr[x] : pick(next[nx], mr[x]);
     }
+  }
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       // Steps available before and after (x, y) on its line.
@@ -86,7 +104,7 @@ void downPass(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t sx, int32_t
       for (int32_t t = -std::min(back, half); t <= std::min(ahead, half); ++t) v = pick(v, at(m, x + t * sx, y + t));
       at(out, x, y) = v;
     }
-  m.swap(out);
+  std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(m.size()), m.begin());
 }
 
 template <bool Max>
