@@ -50,10 +50,6 @@ export const halftonePresets: readonly HalftonePreset[] = Object.freeze([
     { processing: 'color', shape: 'circle', lpi: 35, minDotMm: 0.15, detail: 0.35, angleDeg: 45 }),
 ])
 
-export const customPresetLabel = 'Personalizado'
-export const customPresetDescription =
-  'Personalizado: você mudou algum ajuste de um preset. Escolha um preset para voltar a um ponto de partida.'
-
 export function findHalftonePreset(id: string): HalftonePreset | undefined {
   return halftonePresets.find((p) => p.id === id)
 }

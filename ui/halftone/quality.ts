@@ -21,8 +21,6 @@ export const qualityLevels: readonly QualityLevel[] = Object.freeze([
   { id: 'alta', label: 'Alta definição', hint: 'Máximo de detalhe. Exporte a 600 DPI.', lpi: 70, minDotMm: 0.1, detail: 0.6, dpi: 600 },
 ].map((l) => Object.freeze(l as QualityLevel)))
 
-export const customQualityCaption = 'Personalizado: você ajustou a linhatura, o ponto mínimo ou a nitidez.'
-
 /** Sets the level's three values, and its DPI unless `dpiChosenByHand`. */
 export function applyQualityLevel(s: HalftoneSettings, id: QualityLevelId, dpiChosenByHand: boolean): HalftoneSettings {
   const level = qualityLevels.find((l) => l.id === id)

@@ -192,11 +192,6 @@ export function halftoneSettingsEqual(a: HalftoneSettings, b: HalftoneSettings):
   return true
 }
 
-/** Every field equal (including `shirtColor` and `dpi`). */
-export function halftoneSettingsIdentical(a: HalftoneSettings, b: HalftoneSettings): boolean {
-  return halftoneSettingsEqual(a, b) && a.shirtColor === b.shirtColor && a.dpi === b.dpi
-}
-
 /** "Restaurar ajustes padrão": the defaults, keeping the current width and shirt colour. */
 export function restoreHalftoneDefaults(s: HalftoneSettings): HalftoneSettings {
   return Object.freeze({ ...DEFAULTS, widthCm: s.widthCm, shirtColor: s.shirtColor })

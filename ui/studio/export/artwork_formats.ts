@@ -1,5 +1,6 @@
 // The two files of the artwork itself: the print PNG (offered by the image tool) and the halftone's
-// SVG (offered by the halftone tool). The runs are loaded on the first export.
+// SVG (offered by the halftone tool). The runs are reached through `import()`: they read the current
+// image, which the store owns, and the store reads these definitions.
 import type { Studio } from '../document/studio'
 import type { ExportFormat } from '../tools/tool'
 import { draftSpec } from './export_spec'

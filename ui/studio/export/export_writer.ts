@@ -4,11 +4,6 @@ import { saveFile, type SaveResult } from '../../platform/host'
 import { filterFor } from './save_filters'
 
 export type ExportFile = Readonly<{ bytes: Blob | Uint8Array; type: string; name: string }>
-export type LastSave = Readonly<{ name: string; result: SaveResult; at: number }>
-
-let lastSave: LastSave | null = null
-/** The result of the last save, kept for diagnostics. */
-export const lastSaveResult = () => lastSave
 
 export async function writeExport(file: ExportFile): Promise<SaveResult> {
   const name = file.name.trim() || 'arquivo'
@@ -19,7 +14,6 @@ export async function writeExport(file: ExportFile): Promise<SaveResult> {
   } catch (e) {
     result = { kind: 'error', reason: e instanceof Error ? e.message : String(e) }
   }
-  lastSave = { name, result, at: Date.now() }
   if (result.kind === 'error') window.alert(`Não foi possível salvar “${name}”: ${result.reason}`)
   return result
 }
