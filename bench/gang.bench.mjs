@@ -91,11 +91,18 @@ try {
   const text = enc.encode(JSON.stringify({ items, roll, arts, attempts, budgetMs: 0 }))
   const p = m._malloc(text.length) >>> 0
   m.HEAPU8.set(text, p)
-  const t0 = process.cpuUsage()
-  const wasm = JSON.parse(call('_kp_gang_optimise', p, text.length))
-  const wasmMs = (process.cpuUsage(t0).user + process.cpuUsage(t0).system) / 1000
+  // Wall-clock on both sides (the command prints its layout time), best of two: the machine is shared.
+  let wasm
+  let wasmMs = Infinity
+  let native = null
+  for (let run = 0; run < 2; run++) {
+    const t0 = performance.now()
+    wasm = JSON.parse(call('_kp_gang_optimise', p, text.length))
+    wasmMs = Math.min(wasmMs, performance.now() - t0)
+    const n = gang(sets[60].dir, set, ['--aninhar', '--tempo-s', '0', '--tentativas', String(attempts)])
+    if (!native || n.seconds < native.seconds) native = n
+  }
   m._free(p)
-  const native = gang(sets[60].dir, set, ['--aninhar', '--tempo-s', '0', '--tentativas', String(attempts)])
   const chosen = wasm.report.candidates.find((c) => c.id === 'otimizado')
   console.log(`\nOtimizador, 60 peças, ${attempts} tentativas sem relógio: nativo ${native.seconds.toFixed(1)} s, wasm ${(wasmMs / 1000).toFixed(1)} s` +
     ` (wasm/nativo ${(wasmMs / 1000 / Math.max(0.05, native.seconds)).toFixed(2)}); comprimento nativo ${(native.lengthMm / 10).toFixed(2)} cm,` +
