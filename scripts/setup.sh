@@ -7,7 +7,7 @@ APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev brotli
   librsvg2-common libpng-dev libjpeg-dev libwebp-dev libgif-dev zlib1g-dev libgtest-dev
-  emscripten nodejs chromium xvfb xauth minisign pngcheck unzip python3 imagemagick potrace
+  emscripten nodejs chromium xvfb xauth minisign pngcheck unzip python3 imagemagick potrace librsvg2-bin
   openssl libjson-glib-dev libsoup-3.0-dev x11-utils
 )
 
