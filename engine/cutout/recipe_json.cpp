@@ -130,6 +130,36 @@ NormRect parseNormRect(std::string_view json) {
   return f;
 }
 
+namespace {
+
+void appendPoint(std::string& out, const NormPoint& p) {
+  JsonObjectWriter o(out);
+  o.num("x", p.x);
+  o.num("y", p.y);
+}
+
+}  // namespace
+
+void appendColourOpJson(std::string& out, const ColourOp& op) {
+  JsonObjectWriter o(out);
+  o.str("kind", "color");
+  o.str("hex", op.colour ? toHex(*op.colour) : "");
+  appendPoint(o.key("seed"), op.seed);
+  if (!op.seeds.empty()) {
+    std::string& seeds = o.key("seeds");
+    seeds.push_back('[');
+    for (size_t i = 0; i < op.seeds.size(); ++i) {
+      if (i) seeds.push_back(',');
+      appendPoint(seeds, op.seeds[i]);
+    }
+    seeds.push_back(']');
+  }
+  o.num("tolerance", op.tolerance);
+  o.num("softness", op.softness);
+  o.num("cleanup", op.cleanup);
+  o.str("mode", op.mode == ColourMode::global ? "global" : "connected");
+}
+
 std::string borderColourJson(const std::optional<BorderColour>& border) {
   if (!border) return "null";
   std::string out;
@@ -141,9 +171,7 @@ std::string borderColourJson(const std::optional<BorderColour>& border) {
     seeds.push_back('[');
     for (size_t i = 0; i < border->seeds.size(); ++i) {
       if (i) seeds.push_back(',');
-      JsonObjectWriter p(seeds);
-      p.num("x", border->seeds[i].x);
-      p.num("y", border->seeds[i].y);
+      appendPoint(seeds, border->seeds[i]);
     }
     seeds.push_back(']');
     o.num("confidence", border->confidence);

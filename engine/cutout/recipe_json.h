@@ -27,6 +27,9 @@ struct AiMaskBytes {
 [[nodiscard]] ColourOp readColourOp(const JsonValue& v);
 [[nodiscard]] NormRect parseNormRect(std::string_view json);
 
+// The interface's colour operation record.
+void appendColourOpJson(std::string& out, const ColourOp& op);
+
 // {"hex": "#rrggbb", "tolerance": n, "seeds": [{"x", "y"}…], "confidence": c}, or "null".
 [[nodiscard]] std::string borderColourJson(const std::optional<BorderColour>& border);
 

@@ -6,6 +6,10 @@
 // int32 kp_cutout_border_colour(const uint8* rgba, int32 width, int32 height)
 //   Result (JSON): {"hex":"#rrggbb","tolerance":t,"seeds":[{"x","y"}…],"confidence":c} or null.
 //
+// int32 kp_cutout_flat_cut(const uint8* rgba, int32 width, int32 height)
+//   The flat-artwork test on the picture's 256-px thumbnail (made here). Result (JSON):
+//   {"flat": bool, "cut": {"op": colour operation record, "removedShare": 0..1} or null}.
+//
 // int32 kp_cutout_open(const uint8* rgba, int32 width, int32 height, const char* frameJson, uint32 frameLength,
 //                      const uint8* fullRgba, int32 fullWidth, int32 fullHeight)
 //   Keeps a copy of the picture (and of the whole uncropped picture when fullRgba is not null) for
@@ -32,6 +36,7 @@
 #include "engine/core/error.h"
 #include "engine/cutout/border_colour.h"
 #include "engine/cutout/cut_render.h"
+#include "engine/cutout/flat_art.h"
 #include "engine/cutout/recipe_json.h"
 #include "engine/wasm/boundary.h"
 
@@ -89,6 +94,27 @@ RenderCall readCall(const char* json, uint32_t length, const uint8_t* masks, uin
 
 KP_EXPORT int32_t kp_cutout_border_colour(const uint8_t* rgba, int32_t width, int32_t height) {
   return kp::wasm::guarded([&] { kp::wasm::setResult(kp::borderColourJson(kp::detectBorderColour(packedView(rgba, width, height)))); });
+}
+
+KP_EXPORT int32_t kp_cutout_flat_cut(const uint8_t* rgba, int32_t width, int32_t height) {
+  return kp::wasm::guarded([&] {
+    const kp::Raster thumb = kp::flatArtThumbnail(packedView(rgba, width, height));
+    const bool flat = kp::isFlatArt(thumb.view());
+    const auto cut = flat ? kp::flatCut(thumb.view()) : std::nullopt;
+    std::string out;
+    {
+      kp::JsonObjectWriter o(out);
+      o.flag("flat", flat);
+      if (cut) {
+        kp::JsonObjectWriter c(o.key("cut"));
+        kp::appendColourOpJson(c.key("op"), cut->op);
+        c.num("removedShare", cut->removedShare);
+      } else {
+        o.null("cut");
+      }
+    }
+    kp::wasm::setResult(std::move(out));
+  });
 }
 
 KP_EXPORT int32_t kp_cutout_open(const uint8_t* rgba, int32_t width, int32_t height, const char* frameJson,

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import wasmUrl from '@engine-build/engine.wasm?url'
 import { loadEngine } from '../engine/module'
-import { closeCutPicture, detectBorderColour, draftPreview, openCutPicture, renderCut } from './cutout_engine'
+import { closeCutPicture, detectBorderColour, draftPreview, flatCut, openCutPicture, renderCut } from './cutout_engine'
 import { appendOps, EMPTY_RECIPE, type ColorOp } from './recipe'
 
 const wasmBinary = readFileSync(new URL(`../..${wasmUrl}`, import.meta.url))
@@ -33,6 +33,10 @@ describe('cut-out engine calls', () => {
     expect(rgba.length).toBe(64 * 48 * 4)
     expect(rgba[3]).toBe(0)
     expect([...rgba.slice((24 * 64 + 32) * 4, (24 * 64 + 32) * 4 + 4)]).toEqual([200, 20, 30, 255])
+    const flat = flatCut(m, image)
+    expect(flat.flat).toBe(true)
+    expect(flat.cut?.removedShare).toBeCloseTo(0.75, 2)
+    expect(flat.cut?.op).toMatchObject({ kind: 'color', hex: '#ffffff', softness: 15, cleanup: 40, mode: 'connected' })
     closeCutPicture(m, p)
     expect(() => renderCut(m, p, EMPTY_RECIPE)).toThrow('Imagem do recorte não encontrada.')
   })

@@ -3,6 +3,7 @@
 // (its distance maps and masks are cached there under the recipe's identity keys).
 import { callEngine, readResult, takeResultBytes, takeResultText, withBytes, withText } from '../engine/engine'
 import type { EngineModule } from '../engine/module'
+import type { FlatCut } from './engine_choice'
 import { cutsAnything, maskKey, refinedKey, type ColorOp, type CutRecipe, type NormPoint } from './recipe'
 
 /** RGBA pixels, 8 bits per channel, not premultiplied. */
@@ -21,6 +22,13 @@ export function detectBorderColour(m: EngineModule, image: Pixels): BorderColour
   checkSize(image)
   withBytes(m, bytesOf(image), (rgba) => callEngine(m, '_kp_cutout_border_colour', rgba, image.width, image.height))
   return JSON.parse(takeResultText(m)) as BorderColour | null
+}
+
+/** The flat-artwork test on the picture's 256-px thumbnail and, for flat art, its colour cut. */
+export function flatCut(m: EngineModule, image: Pixels): { flat: boolean; cut: FlatCut | null } {
+  checkSize(image)
+  withBytes(m, bytesOf(image), (rgba) => callEngine(m, '_kp_cutout_flat_cut', rgba, image.width, image.height))
+  return JSON.parse(takeResultText(m)) as { flat: boolean; cut: FlatCut | null }
 }
 
 /** A picture kept in the module for renders; close it when its picture is replaced. */
