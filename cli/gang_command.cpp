@@ -54,6 +54,7 @@ constexpr const char* kUsage =
     "  --tempo-s N             tempo da otimização, 0 a 600 s (padrão 10; 0: só o número de tentativas)\n"
     "  --tentativas N          rodadas da otimização, 0 a 100000 (padrão 240)\n"
     "  --copias ARQUIVO=N      cópias de uma arte, 1 a 2000 (repita para várias artes)\n"
+    "  --comprimento-max-cm N  comprimento máximo da bobina, 1 a 100000 cm (padrão: sem limite)\n"
     "  --dividir-cm N          divide em partes de até N cm (mínimo 20), gravadas num ZIP\n"
     "  --midia-inteira         o arquivo cobre a largura total da mídia (margens transparentes);\n"
     "                          sem ela, só a largura útil\n";
@@ -185,7 +186,7 @@ double nowMs() {
 int runGang(const std::vector<std::string>& args) {
   const Args given("gang", args,
                    {{{"-o", "--saida"}}, {{"--largura-cm"}}, {{"--dpi"}}, {{"--espaco-mm"}}, {{"--margem-mm"}}, {{"--aninhar"}, false},
-                    {{"--caixas"}, false}, {{"--tempo-s"}}, {{"--tentativas"}}, {{"--copias"}}, {{"--dividir-cm"}}, {{"--midia-inteira"}, false}},
+                    {{"--caixas"}, false}, {{"--tempo-s"}}, {{"--tentativas"}}, {{"--copias"}}, {{"--comprimento-max-cm"}}, {{"--dividir-cm"}}, {{"--midia-inteira"}, false}},
                    100000);
   const std::string output = given.value("-o", "");
   const auto widthCm = given.number("--largura-cm", 1, 500);
@@ -203,6 +204,7 @@ int runGang(const std::vector<std::string>& args) {
   roll.gapXMm = roll.gapYMm = given.number("--espaco-mm", 0, 100, 3);
   roll.marginLeftMm = roll.marginRightMm = given.number("--margem-mm", 0, 100, 5);
   if (usableWidthMm(roll) < 10) throw UserError("As margens não deixam largura útil no filme.");
+  if (auto maxCm = given.number("--comprimento-max-cm", 1, 100000)) roll.maxLengthMm = *maxCm * 10;
   std::map<std::string, double> copies;
   for (const auto& [flag, value] : given.given()) {
     if (flag != "--copias") continue;
@@ -277,6 +279,11 @@ int runGang(const std::vector<std::string>& args) {
     const auto warnings = artWarnings(arts[i], items[i], roll.dpi);
     problems.insert(problems.end(), warnings.begin(), warnings.end());
   }
+  if (!layout.unplaced.empty())
+    problems.insert(problems.begin(), SheetProblem{"error", "unplaced",
+                                                   br(double(layout.unplaced.size()), 0) + " cópia(s) não couberam: " +
+                                                       layout.unplaced[0].reason + ".",
+                                                   {}, ""});
   bool errors = false;
   for (const SheetProblem& p : problems) {
     std::printf("Conferência (%s): %s\n", p.level == "error" ? "erro" : p.level == "warning" ? "aviso" : "info", p.message.c_str());
@@ -284,7 +291,7 @@ int runGang(const std::vector<std::string>& args) {
   }
   if (!layout.unplaced.empty())
     throw UserError("Faltam " + br(double(layout.unplaced.size()), 0) + " de " + br(double(stats.requested), 0) +
-                    " peças na bobina: " + layout.unplaced[0].reason + ".");
+                    " peças na bobina: resolva na conferência antes de exportar.");
   if (errors) throw UserError("Corrija os erros da conferência antes de exportar.");
   std::printf("Conferência: nenhum erro.\n");
 

@@ -111,6 +111,10 @@ TEST_F(GangCommand, RefusalsLeaveTheOutputAlone) {
     std::string args, message;
   } cases[] = {
       {(dir / "arts" / "anel.png").string() + " --largura-cm 1", "As margens não deixam largura útil no filme."},
+      {(dir / "arts" / "anel.png").string() + " --largura-cm 12 --copias anel=3 --comprimento-max-cm 15",
+       "Faltam 2 de 3 peças na bobina: resolva na conferência antes de exportar."},
+      {(dir / "arts" / "anel.png").string() + " --largura-cm 12 --copias anel=3 --comprimento-max-cm 15",
+       "Conferência (erro): 2 cópia(s) não couberam: não coube no comprimento máximo."},
       {(dir / "arts" / "anel.png").string() + " --largura-cm 30 --copias anel=0", "Valor fora do permitido para --copias"},
       {(dir / "arts" / "leia.txt").string() + " --largura-cm 30", "Nenhuma arte importada."},
   };

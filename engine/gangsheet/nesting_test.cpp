@@ -28,6 +28,34 @@ TEST(SpacingKernel, IsAnEllipseOfTheGaps) {
   EXPECT_EQ(makeSpacingKernel(0, 0, 1).half, (std::vector<int32_t>{0}));
 }
 
+// Two opposite corner pixels of a 4 × 2 art, printed 40 × 20 mm: where their ink lies at each turn,
+// the same way the export turns the pixels (a quarter turn clockwise puts the left edge on top).
+TEST(InkShape, TurnsTheMaskWithThePiece) {
+  Raster im(4, 2);
+  im.pixel(0, 0)[3] = 255;
+  im.pixel(3, 1)[3] = 255;
+  const std::vector<GangArt> arts = {test::analysedArt("a", im)};
+  const InkShapes shapes(arts);
+  const GangItem it = item("g1", "a", 40, 20);
+  struct Case {
+    int32_t rot;
+    RectMm inkA, inkB, emptyA, emptyB;
+  } cases[] = {
+      {0, {0, 0, 10, 10}, {30, 10, 10, 10}, {30, 0, 10, 10}, {0, 10, 10, 10}},
+      {90, {10, 0, 10, 10}, {0, 30, 10, 10}, {0, 0, 10, 10}, {10, 30, 10, 10}},
+      {180, {30, 10, 10, 10}, {0, 0, 10, 10}, {0, 10, 10, 10}, {30, 0, 10, 10}},
+      {270, {0, 30, 10, 10}, {10, 0, 10, 10}, {10, 30, 10, 10}, {0, 0, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    const InkShape s = shapes.shape(it, c.rot);
+    const auto hit = [&](const RectMm& r) { return s.hit(r.x + 1, r.y + 1, r.right() - 1, r.bottom() - 1); };
+    EXPECT_TRUE(hit(c.inkA)) << c.rot;
+    EXPECT_TRUE(hit(c.inkB)) << c.rot;
+    EXPECT_FALSE(hit(c.emptyA)) << c.rot;
+    EXPECT_FALSE(hit(c.emptyB)) << c.rot;
+  }
+}
+
 // A 60 cm ring with a transparent centre: a small disc nests inside it, and the sheet says so.
 TEST(Nesting, ASmallPieceGoesInsideARing) {
   const std::vector<GangArt> arts = {test::analysedArt("ring", test::ringImage(400, 1, 0.7)),
