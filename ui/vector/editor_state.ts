@@ -42,7 +42,9 @@ export function startEditor(source: string, doc: VectorDocument): EditorState {
   return { source, original: doc, history: startHistory(doc), selection: [], preview: null, showNodes: false, node: null, nodeKind: null, message: null }
 }
 
-const say = (s: EditorState, text: string): EditorState => ({ ...s, message: { text, seq: (s.message?.seq ?? 0) + 1 } })
+/** The state showing a message (a new one each time, even with the same text). */
+export const withMessage = (s: EditorState, text: string): EditorState => ({ ...s, message: { text, seq: (s.message?.seq ?? 0) + 1 } })
+const say = withMessage
 
 const byId = new WeakMap<VectorDocument, Map<string, VectorObject>>()
 

@@ -5,6 +5,9 @@ import { ImagePanel } from '../components/ImagePanel'
 import { CropButtons, CropPanel } from '../crop/CropPanel'
 import { PngDetails, SvgDetails } from '../export/format_details'
 import type { ToolId } from './tool_record'
+import { registerStageView } from '../viewer/stage_views'
+import { VectorEditCanvas } from './vetor_editor/VectorEditCanvas'
+import { VectorEditPanel } from './vetor_editor/VectorEditPanel'
 
 export type ToolPanels = Readonly<{
   /** The controls below the panel header. */
@@ -18,7 +21,11 @@ export type ToolPanels = Readonly<{
 export const TOOL_PANELS: Readonly<Record<ToolId, ToolPanels>> = {
   imagem: { Panel: ImagePanel },
   recorte: { Panel: CropPanel, Buttons: CropButtons },
+  vetorizar: { Panel: VectorEditPanel },
 }
+
+// The vector editor's stage is the vetorizar tool's view of the artwork.
+registerStageView('vector', VectorEditCanvas)
 
 export const panelsOf = (id: ToolId): ToolPanels => TOOL_PANELS[id] ?? {}
 
