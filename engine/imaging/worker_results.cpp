@@ -26,9 +26,11 @@ std::string headerProbeToJson(const HeaderProbe& probe, int32_t orientation) {
   return json;
 }
 
-std::string packLevels(const std::vector<Raster>& levels) {
+std::string packLevels(const std::vector<Raster>& levels, int32_t nativeWidth, int32_t nativeHeight) {
   auto tableFor = [&](int64_t firstOffset) {
-    std::string t = "{\"width\":";
+    std::string t = "{";
+    if (nativeWidth > 0) t += "\"native\":{\"w\":" + std::to_string(nativeWidth) + ",\"h\":" + std::to_string(nativeHeight) + "},";
+    t += "\"width\":";
     t += std::to_string(levels.empty() ? 0 : levels[0].width);
     t += ",\"height\":";
     t += std::to_string(levels.empty() ? 0 : levels[0].height);

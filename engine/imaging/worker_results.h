@@ -15,7 +15,8 @@ namespace kp {
 [[nodiscard]] std::string headerProbeToJson(const HeaderProbe& probe, int32_t orientation = 1);
 
 // [uint32 LE J][J bytes of JSON {"width","height","levels":[{"w","h","offset","size"}]}][pixels…],
-// each level's pixels at its offset (from the buffer start, a multiple of 16), w × h × 4 bytes.
-[[nodiscard]] std::string packLevels(const std::vector<Raster>& levels);
+// each level's pixels at its offset (from the buffer start, a multiple of 16), w × h × 4 bytes. A
+// native size above 0 is added as "native":{"w","h"} (an image whose size the caller cannot know).
+[[nodiscard]] std::string packLevels(const std::vector<Raster>& levels, int32_t nativeWidth = 0, int32_t nativeHeight = 0);
 
 }  // namespace kp

@@ -28,11 +28,25 @@
 //   until a side is 2 or less; at most 12 levels. Fails with "Tamanho de imagem inválido." for sizes
 //   below 1, or the out-of-memory line.
 //
+// int32 kp_image_svg(const char* svg, uint32 length, int32 side)
+//   An SVG file opened as an artwork: the engine's import (its limits, what it drops) makes the
+//   sanitised document, and only that document is drawn, by the engine's path rasteriser. The native
+//   size is the root's width and height in pixels (a file with only a viewBox: the view box size),
+//   scaled down so the longer side is at most 16384; the drawing is made at that size reduced to fit
+//   `side` (never enlarged), on a transparent background. Result: as kp_image_reduce, with
+//   "native":{"w","h"} in the JSON table. Fails with the import's message.
+//
+// int32 kp_image_whole(const uint8* bytes, uint32 size)
+//   The whole file: 0 when its structure is complete and its data can cover its declared size; fails
+//   with "Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG." otherwise.
+//
 // int32 kp_image_analyze(const uint8* rgba, int32 width, int32 height)
 //   Result (UTF-8 JSON): the analysis {"width","height","transparentShare","flatShare",
 //   "palette":[{"rgb":[r,g,b],"share"}],"paletteCoverage","tightShare","blockSize",
 //   "fakeBackground":{"light","dark","size"}|null,"suggested":"logo"|"illustration"|"photo","reason"}.
 //   Fails only on invalid sizes or memory.
+#include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -42,7 +56,11 @@
 #include "engine/imaging/exif_orientation.h"
 #include "engine/imaging/image_header.h"
 #include "engine/imaging/reduce.h"
+#include "engine/imaging/whole_file.h"
 #include "engine/imaging/worker_results.h"
+#include "engine/gangsheet/svg_painter.h"
+#include "engine/vector/svg_import.h"
+#include "engine/vector/svg_shapes.h"
 #include "engine/wasm/boundary.h"
 
 namespace {
@@ -74,5 +92,45 @@ KP_EXPORT int32_t kp_image_reduce(const uint8_t* rgba, int32_t width, int32_t he
 KP_EXPORT int32_t kp_image_analyze(const uint8_t* rgba, int32_t width, int32_t height) {
   return kp::wasm::guarded([&] {
     kp::wasm::setResult(kp::analysisToJson(kp::analyzeImage(packedView(rgba, width, height))));
+  });
+}
+
+namespace {
+
+// An SVG's size is only a number in its text: beyond this side it is scaled down.
+constexpr double kMaxSvgSide = 16384;
+
+// The native pixel size of a document: its width and height as lengths, else its view box.
+void nativeSvgSize(const kp::VectorDocument& d, int32_t& w, int32_t& h) {
+  double nw = kp::parseLength(d.width).value_or(0), nh = kp::parseLength(d.height).value_or(0);
+  if (!(nw > 0 && nh > 0)) nw = d.viewBox[2], nh = d.viewBox[3];
+  const double s = std::min(1.0, kMaxSvgSide / std::max(nw, nh));
+  w = std::max(1, static_cast<int32_t>(std::lround(nw * s)));
+  h = std::max(1, static_cast<int32_t>(std::lround(nh * s)));
+}
+
+}  // namespace
+
+KP_EXPORT int32_t kp_image_svg(const char* svg, uint32_t length, int32_t side) {
+  return kp::wasm::guarded([&] {
+    kp::SvgImportResult imported = kp::importSvg({svg, length});
+    int32_t nativeW = 0, nativeH = 0;
+    nativeSvgSize(imported.document, nativeW, nativeH);
+    const double t = std::min(1.0, side / static_cast<double>(std::max(nativeW, nativeH)));
+    const int32_t w = std::max(1, static_cast<int32_t>(std::lround(nativeW * t)));
+    const int32_t h = std::max(1, static_cast<int32_t>(std::lround(nativeH * t)));
+    kp::Raster drawing(w, h);  // transparent
+    int32_t artW = 0, artH = 0;  // the painter's frame: the view box at 2048 px on its longer side
+    kp::svgArtSize(imported.document, artW, artH);
+    const kp::SvgArtPainter painter(std::move(imported.document), artW, artH);
+    painter.paint({drawing.pixels.data(), w, h, int64_t{w} * 4, 0}, {0, 0, artW, artH}, {0, 0, double(w), double(h)}, 0);
+    kp::wasm::setResult(kp::packLevels(kp::buildLevels(drawing.view()), nativeW, nativeH));
+  });
+}
+
+KP_EXPORT int32_t kp_image_whole(const uint8_t* bytes, uint32_t size) {
+  return kp::wasm::guarded([&] {
+    const std::span<const uint8_t> file(bytes, size);
+    kp::checkWholeFile(kp::readImageHeader(file), file);
   });
 }

@@ -1,7 +1,7 @@
 // The image worker's client: decode and analyse off the interface thread, or in the page when
 // workers are unavailable, switched off, or failed (the same engine code runs either way).
 import type { DecodedImage, ImageAnalysis, ImageReply, ImageRequest, RegionImage, RegionRect } from '../workers/image_protocol'
-import { analyzeRaster, decodeFile, decodeRegion, reduceRaster } from './image_engine'
+import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster } from './image_engine'
 import { loadEngine } from './module'
 import { viaWorkerOrPage as orPage, WorkerClient } from './worker_client'
 
@@ -19,6 +19,14 @@ export function decodeImage(file: Blob, side: number): Promise<DecodedImage> {
   )
 }
 
+/** An SVG file through the engine's import; only its sanitised document is drawn. */
+export function decodeSvgImage(file: Blob, side: number): Promise<DecodedImage> {
+  return viaWorkerOrPage(
+    async () => (await client.request({ type: 'svg', file, side }, 'decoded')).image,
+    async () => decodeSvgFile(await loadEngine(), file, side),
+  )
+}
+
 /** Re-reads a region of the original file at up to `side` px (the current image of a crop). The
  *  same `cacheKey` for the same file lets the decoded file stay resident between reads. */
 export function readRegion(file: Blob, rect: RegionRect, side: number, cacheKey: string | null): Promise<RegionImage> {
@@ -28,7 +36,7 @@ export function readRegion(file: Blob, rect: RegionRect, side: number, cacheKey:
   )
 }
 
-/** Reduces an RGBA raster made in the page (samples, rendered SVG). */
+/** Reduces an RGBA raster made in the page (samples). */
 export function reduceImage(rgba: Uint8ClampedArray, width: number, height: number, side: number): Promise<DecodedImage> {
   return viaWorkerOrPage(
     async () => {

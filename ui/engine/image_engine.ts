@@ -2,7 +2,6 @@
 // decodes the file, the engine checks its header first and reduces it to the working raster with
 // its levels, and analyses rasters.
 import type { DecodedImage, ImageAnalysis, ImageHeader, RegionImage, RegionRect } from '../workers/image_protocol'
-import { fileIsWhole } from './file_structure'
 import { callEngine, readResult, takeResultText, withBytes } from './engine'
 import type { EngineModule } from './module'
 
@@ -44,7 +43,8 @@ export function halvedSize(width: number, height: number, side: number): { w: nu
 export async function decodeFile(m: EngineModule, file: Blob, side: number): Promise<DecodedImage> {
   const header = await checkImageHeader(m, file)
   const bytes = new Uint8Array(await file.arrayBuffer())
-  if (!fileIsWhole(header.format, bytes)) throw new Error(OPEN_FAILED)
+  // The engine's whole-file rule, as the command line applies it: a cut or lying file is refused.
+  withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_whole', ptr, len))
   const swapped = (header.orientation ?? 1) >= 5 // EXIF 5..8 swap width and height on display
   const native = swapped ? { w: header.height, h: header.width } : { w: header.width, h: header.height }
   // The browser's decoder scales down at high quality, so a large photo never exists at full size in
@@ -129,18 +129,37 @@ export async function decodeRegion(file: Blob, rect: RegionRect, side: number, c
   return { width, height, data: data.buffer as ArrayBuffer }
 }
 
-type LevelTable = { width: number; height: number; levels: { w: number; h: number; offset: number; size: number }[] }
+type LevelTable = {
+  native?: { w: number; h: number }
+  width: number
+  height: number
+  levels: { w: number; h: number; offset: number; size: number }[]
+}
 
-/** Reduces native RGBA to the working size and its levels. The result buffer holds a uint32 JSON
- *  length, the JSON table of the levels, then each level's pixels at its offset. */
-export function reduceRaster(m: EngineModule, rgba: Uint8Array, width: number, height: number, side: number): DecodedImage {
-  withBytes(m, rgba, (ptr) => callEngine(m, '_kp_image_reduce', ptr, width, height, side))
+/** The levels in the result buffer: a uint32 JSON length, the JSON table of the levels, then each
+ *  level's pixels at its offset. `native` unless the table gives its own. */
+function readLevels(m: EngineModule, native: { w: number; h: number } | null): DecodedImage {
   return readResult(m, (bytes) => {
     const jsonLength = new DataView(bytes.buffer, bytes.byteOffset, 4).getUint32(0, true)
     const table = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + jsonLength))) as LevelTable
     const levels = table.levels.map((l) => ({ w: l.w, h: l.h, data: bytes.slice(l.offset, l.offset + l.size).buffer }))
-    return { native: { w: width, h: height }, width: table.width, height: table.height, levels }
+    return { native: table.native ?? native ?? { w: table.width, h: table.height }, width: table.width, height: table.height, levels }
   })
+}
+
+/** Reduces native RGBA to the working size and its levels. */
+export function reduceRaster(m: EngineModule, rgba: Uint8Array, width: number, height: number, side: number): DecodedImage {
+  withBytes(m, rgba, (ptr) => callEngine(m, '_kp_image_reduce', ptr, width, height, side))
+  return readLevels(m, { w: width, h: height })
+}
+
+/** An SVG file opened as an artwork through the engine's import, with its limits: only the sanitised
+ *  document is drawn, by the engine, at its native size (a viewBox-only file: the view box) reduced
+ *  to `side`. The raw file never reaches a browser decoder. */
+export async function decodeSvgFile(m: EngineModule, file: Blob, side: number): Promise<DecodedImage> {
+  const bytes = new Uint8Array(await file.arrayBuffer())
+  withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_svg', ptr, len, side))
+  return readLevels(m, null)
 }
 
 export function analyzeRaster(m: EngineModule, rgba: Uint8Array, width: number, height: number): ImageAnalysis {

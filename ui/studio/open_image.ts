@@ -1,16 +1,14 @@
-// Opening a file as the working image: the checks on the file, SVG rendered by the browser, every
-// other format decoded by the image worker. Failures are the Portuguese line shown to the user.
+// Opening a file as the working image: the checks on the file, then the image worker decodes it (an
+// SVG through the engine's import, drawn from its sanitised document only). Failures are the
+// Portuguese line shown to the user.
 import type { DecodedImage } from '../workers/image_protocol'
 import { EngineError } from '../engine/engine'
 import { OPEN_FAILED } from '../engine/image_engine'
-import { decodeImage, reduceImage } from '../engine/image_client'
+import { decodeImage, decodeSvgImage, reduceImage } from '../engine/image_client'
 import type { RasterImage, WorkImage } from './document/artwork'
 
 export const WORKING_SIDE = 2048
 export const MAX_FILE_BYTES = 40 * 1024 * 1024
-/** An SVG's natural size is only a number in its text: beyond this side it is scaled down, so a
- *  width of 1e9 cannot ask for a giant raster. */
-export const MAX_SVG_SIDE = 16384
 
 export const TIFF_REFUSED = 'TIFF ainda não abre aqui (o navegador não lê esse formato). Salve a imagem em PNG ou JPG e envie de novo.'
 export const TOO_LARGE = 'Arquivo maior que 40 MB. Reduza a imagem e tente de novo.'
@@ -31,37 +29,12 @@ function toWorkImage(d: DecodedImage, name: string, file: File | null, key: numb
   return { canvas: levels[0], levels, native: d.native, aspect: d.native.h / d.native.w, name, file, sample: !file, key }
 }
 
-async function renderSvg(file: File): Promise<{ raster: RasterImage; native: { w: number; h: number } }> {
-  const url = URL.createObjectURL(file)
-  try {
-    const img = new Image()
-    img.src = url
-    await img.decode()
-    let w = img.naturalWidth || 1024
-    let h = img.naturalHeight || 1024
-    const s = Math.min(1, MAX_SVG_SIDE / Math.max(w, h))
-    w = Math.max(1, Math.round(w * s))
-    h = Math.max(1, Math.round(h * s))
-    const t = Math.min(1, WORKING_SIDE / Math.max(w, h)) // a drawing renders sharp at the working size
-    const canvas = new OffscreenCanvas(Math.max(1, Math.round(w * t)), Math.max(1, Math.round(h * t)))
-    const ctx = canvas.getContext('2d')!
-    ctx.drawImage(img, 0, 0, canvas.width, canvas.height)
-    return { raster: { width: canvas.width, height: canvas.height, data: ctx.getImageData(0, 0, canvas.width, canvas.height).data }, native: { w, h } }
-  } finally {
-    URL.revokeObjectURL(url)
-  }
-}
-
 export async function decodeToWorkImage(file: File, key: number): Promise<WorkImage> {
   const refusal = refuseBeforeReading(file)
   if (refusal) throw new OpenError(refusal)
   try {
-    if (isSvgFile(file)) {
-      const { raster, native } = await renderSvg(file)
-      const d = await reduceImage(raster.data, raster.width, raster.height, WORKING_SIDE)
-      return toWorkImage({ ...d, native }, file.name, file, key)
-    }
-    return toWorkImage(await decodeImage(file, WORKING_SIDE), file.name, file, key)
+    const decoded = isSvgFile(file) ? await decodeSvgImage(file, WORKING_SIDE) : await decodeImage(file, WORKING_SIDE)
+    return toWorkImage(decoded, file.name, file, key)
   } catch (e) {
     // The engine's refusals (pixel budget, unreadable header) are already the user's line; browser
     // decoding errors are technical English, so the user sees the studio's line for them.

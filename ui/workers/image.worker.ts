@@ -2,7 +2,7 @@
 // The image worker: decoding to the working raster with its levels, reduction, analysis and
 // region re-reads, off the interface thread.
 import { assertNever } from '../engine/assert_never'
-import { analyzeRaster, decodeFile, decodeRegion, reduceRaster } from '../engine/image_engine'
+import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster } from '../engine/image_engine'
 import { loadEngine } from '../engine/module'
 import { serveRequests } from './serve'
 import { levelBuffers, type ImageReply, type ImageRequest } from './image_protocol'
@@ -12,6 +12,10 @@ async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> 
   switch (req.type) {
     case 'decode': {
       const image = await decodeFile(m, req.file, req.side)
+      return [{ type: 'decoded', id: req.id, image }, levelBuffers(image)]
+    }
+    case 'svg': {
+      const image = await decodeSvgFile(m, req.file, req.side)
       return [{ type: 'decoded', id: req.id, image }, levelBuffers(image)]
     }
     case 'reduce': {

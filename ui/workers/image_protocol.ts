@@ -1,4 +1,5 @@
-// Messages of the image worker: decoding to the working raster with its levels, and analysis.
+// Messages of the image worker: decoding (raster files, and SVG files through the engine's import)
+// to the working raster with its levels, and analysis.
 import type { ErrorReply } from '../engine/worker_client'
 
 export type ImageAnalysis = Readonly<{
@@ -27,6 +28,7 @@ export type RegionRect = { left: number; top: number; width: number; height: num
 
 export type ImageRequest =
   | { type: 'decode'; id: number; file: Blob; side: number }
+  | { type: 'svg'; id: number; file: Blob; side: number }
   | { type: 'reduce'; id: number; rgba: ArrayBuffer; width: number; height: number; side: number }
   | { type: 'analyze'; id: number; rgba: ArrayBuffer; width: number; height: number }
   | { type: 'region'; id: number; file: Blob; rect: RegionRect; side: number; cacheKey: string | null }
