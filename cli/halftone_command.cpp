@@ -32,11 +32,12 @@ constexpr const char* kUsage =
     "Uso: kolmipro halftone ENTRADA [opções] -o SAIDA.png|SAIDA.svg\n\n"
     "Transforma a imagem (PNG, JPEG, WebP ou GIF) numa retícula de pontos para impressão, como o\n"
     "Halftone do estúdio. O PNG sai transparente, no tamanho físico pedido e com a resolução gravada;\n"
-    "o SVG sai em vetor (modos mono e color).\n\n"
+    "o SVG sai em vetor (modos mono e color) ou híbrido (modo selective: pontos em vetor sobre a\n"
+    "camada sólida embutida em PNG).\n\n"
     "  -o, --saida ARQUIVO   arquivo de saída: .png (impressão) ou .svg\n"
     "  --preset NOME         dtf-seletivo, preta, branca, colorida, degrade, sombras, mono, completo\n"
     "  --ajustes ARQUIVO     ajustes do halftone em JSON (os campos do estúdio)\n"
-    "  --modo M              mono, color ou black\n"
+    "  --modo M              selective (padrão), remove, original, mono, color ou black\n"
     "  --largura-cm N        largura da arte em cm, 0,1 a 1000 (padrão 25; a altura segue a proporção)\n"
     "  --dpi N               150, 300 ou 600 (padrão 300)\n"
     "  --lpi N               linhatura, 10 a 80 (padrão 35)\n"
@@ -52,7 +53,16 @@ constexpr const char* kUsage =
     "  --cobertura-max N     tamanho máximo do ponto em %, 30 a 100\n"
     "  --tolerancia-preto N  modo black, 0 a 100\n"
     "  --remover-fundo       remove um fundo uniforme ligado às bordas antes\n"
-    "  --tolerancia-fundo N  tolerância dessa remoção em %, 2 a 60\n";
+    "  --tolerancia-fundo N  tolerância dessa remoção em %, 2 a 60\n"
+    "Modos selective e remove (a cor do tecido some, o resto vira tinta sólida ou pontos):\n"
+    "  --cor-remover #rrggbb cor removida (padrão: a do tecido da camiseta)\n"
+    "  --metodo M            chroma ou luma\n"
+    "  --protecao-cor P      auto, soft, normal ou strong\n"
+    "  --protecao-detalhe P  off, normal ou strong\n"
+    "  --nivel-preto N       0 a 254      --nivel-branco N  1 a 255   --nivel-gama N  0,3 a 3\n"
+    "  --alcance-mm N        alcance da transição, 0,5 a 20 mm (20 = sem limite)\n"
+    "  --clarear-tinta N     0 a 1        --limpeza L  off, normal ou strong\n"
+    "  --tudo-em-pontos      reticula também as áreas sólidas\n";
 
 // Options that take a value, each mapped to the settings field it writes and how the value is
 // written into the JSON of the record (number, or string).
@@ -69,6 +79,10 @@ constexpr ValueOption kValueOptions[] = {
     {"--brilho", "brightness", true},       {"--gama", "gamma", true},             {"--saturacao", "saturation", true},
     {"--ganho", "dotGain", true},           {"--cobertura-max", "maxCoverage", true},
     {"--tolerancia-preto", "blackTolerance", true}, {"--tolerancia-fundo", "tolerance", true},
+    {"--cor-remover", "removeColor", false}, {"--metodo", "method", false},   {"--protecao-cor", "protection", false},
+    {"--protecao-detalhe", "edgeProtection", false}, {"--nivel-preto", "levelBlack", true},
+    {"--nivel-branco", "levelWhite", true},  {"--nivel-gama", "levelGamma", true}, {"--alcance-mm", "fadeMm", true},
+    {"--clarear-tinta", "inkLift", true},    {"--limpeza", "cleanup", false},
 };
 
 struct HalftoneArgs {
@@ -101,7 +115,8 @@ void applyOption(HalftoneSettings& s, const ValueOption& o, const std::string& v
 }
 
 HalftoneArgs parseArgs(const std::vector<std::string>& args) {
-  std::vector<Flag> flags{{{"-o", "--saida"}}, {{"--preset"}}, {{"--ajustes"}}, {{"--remover-fundo"}, false}};
+  std::vector<Flag> flags{{{"-o", "--saida"}}, {{"--preset"}}, {{"--ajustes"}}, {{"--remover-fundo"}, false},
+                          {{"--tudo-em-pontos"}, false}};
   for (const ValueOption& o : kValueOptions) flags.push_back({{o.flag}});
   const Args given("halftone", args, flags);
   HalftoneArgs a{given.word(0), given.value("-o", ""), {}};
@@ -116,6 +131,8 @@ HalftoneArgs parseArgs(const std::vector<std::string>& args) {
     for (const ValueOption& o : kValueOptions)
       if (flag == o.flag) applyOption(a.settings, o, value);
   if (given.has("--remover-fundo")) a.settings.removeBg = true;
+  if (given.has("--tudo-em-pontos")) a.settings.transitionOnly = false;
+  if (given.value("--cor-remover")) a.settings.followShirt = false;  // a colour asked for is the one removed
   return a;
 }
 
@@ -151,11 +168,12 @@ int runHalftone(const std::vector<std::string>& args) {
   }
   const double heightCm = s.widthCm * working.height / working.width;
   const ExportSize size = exportSize(s.widthCm, heightCm, s.dpi);
-  const Raster analysis = s.processing == Processing::black ? exportAnalysis(file, s, size) : Raster{};
+  const bool perPixel = s.processing != Processing::mono && s.processing != Processing::color;
+  const Raster analysis = perPixel ? exportAnalysis(file, s, size) : Raster{};
   const HalftonePlan plan = buildHalftonePlan(source, s, heightCm, analysis.view());
   const std::string sizeCm = formatBrNumber(s.widthCm, 0, 2) + " × " + formatBrNumber(heightCm, 0, 2) + " cm";
   if (svg) {
-    if (plan.kind != PlanKind::dots)
+    if (plan.kind != PlanKind::dots && !(plan.kind == PlanKind::selective && plan.dotCount > 0))
       throw UserError("Não foi possível gerar o SVG: este modo de halftone não gera pontos: o SVG seria só uma imagem embutida. Use o PNG.");
     if (plan.dotCount > 700000)
       throw UserError("Há pontos demais para um SVG (mais de 700 mil). Diminua a linhatura (menos pontos) ou use o PNG.");

@@ -1,6 +1,6 @@
 // A set of dots in centimetres of the art: parallel arrays so they cross to a worker (or to the
 // interface) without copying. `rgb` holds three bytes per dot, or is empty when every dot uses the
-// plan's single ink.
+// plan's single ink. `coverage` (the coverage each dot prints, 0..1) is kept by selective screens only.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@ struct DotSet {
   std::vector<float> size;  // diameter, side or thickness, cm
   std::vector<uint8_t> rgb;
   double cellCm = 0;
+  std::vector<float> coverage;
 
   [[nodiscard]] int64_t count() const { return static_cast<int64_t>(x.size()); }
   bool operator==(const DotSet&) const = default;

@@ -1,6 +1,8 @@
 #include "engine/halftone/paint.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <cmath>
 #include <numbers>
 
@@ -9,12 +11,40 @@
 
 namespace kp {
 
+void groupDots(const DotSet& dots, int32_t bits, std::vector<int32_t>& group, std::vector<Rgba8>& colour) {
+  const int32_t shift = 8 - bits;
+  std::unordered_map<uint32_t, int32_t> ids;
+  std::vector<std::array<int64_t, 4>> sums;  // r, g, b, members
+  group.resize(static_cast<size_t>(dots.count()));
+  for (int64_t i = 0; i < dots.count(); ++i) {
+    const uint8_t* c = &dots.rgb[3 * static_cast<size_t>(i)];
+    const uint32_t key = uint32_t(c[0] >> shift) << 16 | uint32_t(c[1] >> shift) << 8 | uint32_t(c[2] >> shift);
+    const auto [it, fresh] = ids.try_emplace(key, static_cast<int32_t>(sums.size()));
+    if (fresh) sums.push_back({0, 0, 0, 0});
+    std::array<int64_t, 4>& s = sums[it->second];
+    s[0] += c[0], s[1] += c[1], s[2] += c[2], ++s[3];
+    group[i] = it->second;
+  }
+  colour.clear();
+  for (const std::array<int64_t, 4>& s : sums)
+    colour.push_back({uint8_t((s[0] + s[3] / 2) / s[3]), uint8_t((s[1] + s[3] / 2) / s[3]), uint8_t((s[2] + s[3] / 2) / s[3]), 255});
+}
+
 PlanPainter::PlanPainter(const HalftonePlan& plan, const PaintView& view, int32_t bandRows)
     : plan_(plan), view_(view), bandRows_(std::max(1, bandRows)) {
   const double theta = plan.angleDeg * std::numbers::pi / 180;
   cosA_ = det::cos(theta);
   sinA_ = det::sin(theta);
-  if (plan.kind != PlanKind::dots || plan.dotCount == 0 || view.height <= 0) return;
+  const bool layered = plan.kind == PlanKind::selective || plan.kind == PlanKind::remove;
+  if (layered) {
+    supportRgba_ = Raster(plan.raster.width, plan.raster.height);
+    for (size_t i = 0; i < plan.support.size(); ++i) {
+      uint8_t* px = &supportRgba_.pixels[4 * i];
+      px[0] = px[1] = px[2] = 255, px[3] = plan.support[i];
+    }
+    groupDots(plan.dots, view.exact ? 6 : 5, group_, groupColour_);
+  }
+  if ((plan.kind != PlanKind::dots && !layered) || plan.dotCount == 0 || view.height <= 0) return;
   const int64_t bands = (view.height + bandRows_ - 1) / bandRows_;
   const double cellPx = plan.dots.cellCm * view.scale;
   const double margin = 1.6 * plan.dots.cellCm;
@@ -69,7 +99,51 @@ void PlanPainter::addDot(int32_t i) {
   path_.addPolygon(corners);
 }
 
+void PlanPainter::paintLayered(const Surface& band) {
+  const size_t bytes = static_cast<size_t>(band.width) * band.height * 4;
+  scratch_.assign(bytes, 0);
+  scratchSupport_.assign(bytes, 0);
+  const int64_t stride = int64_t{band.width} * 4;
+  const Surface scratch{scratch_.data(), band.width, band.height, stride, band.firstRow};
+  const Surface support{scratchSupport_.data(), band.width, band.height, stride, band.firstRow};
+  const RectD art{-view_.offsetX * view_.scale, -view_.offsetY * view_.scale, plan_.widthCm * view_.scale,
+                  plan_.heightCm * view_.scale};
+  drawImage(scratch, plan_.raster.view(), art);
+  const int64_t b = band.firstRow / bandRows_;
+  if (!bandStart_.empty() && b >= 0 && b + 1 < static_cast<int64_t>(bandStart_.size())) {
+    order_.clear();
+    for (int64_t k = bandStart_[b]; k < bandStart_[b + 1]; ++k) order_.emplace_back(group_[bandDots_[k]], bandDots_[k]);
+    std::sort(order_.begin(), order_.end());
+    const int32_t perPath = plan_.shape == DotShape::circle ? 25000 : 500;
+    path_.rewind();
+    int32_t inPath = 0;
+    for (size_t k = 0; k < order_.size(); ++k) {
+      addDot(order_[k].second);
+      const bool last = k + 1 == order_.size() || order_[k + 1].first != order_[k].first;
+      if (++inPath == perPath || last) {
+        rasterizer_.fill(path_, groupColour_[order_[k].first], scratch);
+        path_.rewind();
+        inPath = 0;
+      }
+    }
+  }
+  drawImage(support, supportRgba_.view(), art);
+  for (int32_t y = 0; y < band.height; ++y) {
+    uint8_t* from = scratch.row(y);
+    const uint8_t* keep = support.row(y);
+    uint8_t* to = band.row(y);
+    for (int32_t x = 0; x < band.width; ++x) {
+      const uint8_t a = static_cast<uint8_t>((from[4 * x + 3] * keep[4 * x + 3] + 127) / 255);
+      if (a > 0) blendOver(to + 4 * x, {from[4 * x], from[4 * x + 1], from[4 * x + 2], a}, 1.0f);
+    }
+  }
+}
+
 void PlanPainter::paint(const Surface& band) {
+  if (plan_.kind == PlanKind::selective || plan_.kind == PlanKind::remove) {
+    paintLayered(band);
+    return;
+  }
   if (plan_.kind == PlanKind::black || plan_.kind == PlanKind::original) {  // the plan's raster over the art
     drawImage(band, plan_.raster.view(),
               {-view_.offsetX * view_.scale, -view_.offsetY * view_.scale, plan_.widthCm * view_.scale,

@@ -3,10 +3,15 @@
 // bands of rows (counting, prefix sums, filling, in dot order) so that a band paints only the dots
 // that touch it; painting band by band gives the same pixels as painting the whole surface.
 // One ink ("mono") fills each band's dots as a single path; per-dot colours fill dot by dot.
-// Raster plans ("black", "original") draw their raster over the art rectangle.
+// Raster plans ("black", "original") draw their raster over the art rectangle. Layered plans
+// ("selective", "remove") paint on a scratch band: the solid layer, then the dots grouped by their
+// colour quantised to 5 bits a channel (6 for export), each group in its mean colour, then only
+// what lies inside the support layer is kept (destination-in, the support drawn through the same
+// resampler), and the scratch goes over the target.
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/draw/path.h"
@@ -37,6 +42,7 @@ class PlanPainter {
 
  private:
   void addDot(int32_t index);
+  void paintLayered(const Surface& band);
   const HalftonePlan& plan_;
   PaintView view_;
   int32_t bandRows_;
@@ -45,7 +51,18 @@ class PlanPainter {
   std::vector<int32_t> bandDots_;
   Rasterizer rasterizer_;
   Path path_;
+  // Layered plans: each dot's colour group, each group's mean colour, the support as white with
+  // alpha, and the two scratch bands.
+  std::vector<int32_t> group_;
+  std::vector<Rgba8> groupColour_;
+  Raster supportRgba_;
+  std::vector<uint8_t> scratch_, scratchSupport_;
+  std::vector<std::pair<int32_t, int32_t>> order_;
 };
+
+// Colour groups of a dot set: each dot's group (numbered in the order of their first dot) by its
+// colour quantised to `bits` per channel, and each group's mean colour.
+void groupDots(const DotSet& dots, int32_t bits, std::vector<int32_t>& group, std::vector<Rgba8>& colour);
 
 // Paints the whole view onto `target` (target.firstRow = 0, the view's size), band by band.
 void paintPlan(const HalftonePlan& plan, const PaintView& view, const Surface& target);

@@ -76,10 +76,41 @@ HalftonePlan originalPlan(const HalftoneSource& source, double widthCm, double h
   return plan;
 }
 
+HalftonePlan layeredPlan(const HalftoneSource& source, const SelectiveParams& p, RasterView given,
+                         const PlanLimits& limits, SignalCache* signals) {
+  Raster built;
+  const RasterView analysis = analysisOf(source, given, built);
+  SelectiveLayers layers = buildSelectiveLayers(analysis, p, signals, limits.dots);
+  HalftonePlan plan;
+  plan.kind = p.mode == SelectiveMode::remove ? PlanKind::remove : PlanKind::selective;
+  plan.widthCm = p.widthCm;
+  plan.heightCm = p.heightCm;
+  plan.analysis = AnalysisSize{analysis.width, analysis.height};
+  plan.stats = layers.stats;
+  plan.histogram = std::move(layers.histogram);
+  plan.raster = std::move(layers.solid);
+  plan.map = std::move(layers.mask);
+  // Removed pixels of the art read 1 (still "removed") so the diagnostic tells them from transparency.
+  for (int32_t y = 0; y < analysis.height; ++y)
+    for (int32_t x = 0; x < analysis.width; ++x) {
+      uint8_t& m = plan.map[int64_t{y} * analysis.width + x];
+      if (m == 0 && analysis.pixel(x, y)[3] > 0) m = 1;
+    }
+  plan.support = std::move(layers.support);
+  plan.dots = std::move(layers.dots);
+  plan.dotCount = plan.dots.count();
+  plan.cellCm = plan.dotCount > 0 ? plan.dots.cellCm : 0;
+  if (plan.dotCount > 0) plan.minDotMm = *std::min_element(plan.dots.size.begin(), plan.dots.size.end()) * 10.0;
+  plan.isolatedRemoved = layers.isolatedRemoved;
+  plan.shape = p.shape;
+  plan.angleDeg = p.angleDeg;
+  return plan;
+}
+
 }  // namespace
 
 HalftonePlan buildHalftonePlan(const HalftoneSource& source, const HalftoneSettings& s, double heightCm,
-                               RasterView analysis, const PlanLimits& limits) {
+                               RasterView analysis, const PlanLimits& limits, SignalCache* signals) {
   if (!(heightCm > 0) || heightCm > 1e4) throw UserError("Altura da arte inválida.");
   switch (s.processing) {
     case Processing::mono:
@@ -89,7 +120,7 @@ HalftonePlan buildHalftonePlan(const HalftoneSource& source, const HalftoneSetti
     case Processing::selective:
     case Processing::remove: break;
   }
-  throw UserError("Este modo de halftone ainda não está disponível aqui: use o monocromático, o colorido completo ou o só no preto.");
+  return layeredPlan(source, selectiveParams(s, heightCm), analysis, limits, signals);
 }
 
 std::optional<Raster> planDiagnostic(const HalftonePlan& plan) {
@@ -100,7 +131,7 @@ std::optional<Raster> planDiagnostic(const HalftonePlan& plan) {
     const uint8_t m = plan.map[i];
     if (m == 0) continue;
     uint8_t* p = out.pixels.data() + 4 * i;
-    // Transition (screened) amber, solid green; removed pixels would be red.
+    // Removed red, transition (screened) amber, solid green.
     const uint8_t c[3] = {uint8_t(m <= 1 ? 229 : m >= 250 ? 34 : 250), uint8_t(m <= 1 ? 25 : m >= 250 ? 168 : 176),
                           uint8_t(m <= 1 ? 94 : m >= 250 ? 109 : 5)};
     p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
@@ -112,6 +143,7 @@ void releasePlan(HalftonePlan& plan) {
   plan.dots = DotSet{};
   plan.raster = Raster{};
   std::vector<uint8_t>().swap(plan.map);
+  std::vector<uint8_t>().swap(plan.support);
   std::vector<int64_t>().swap(plan.histogram);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/halftone/black_screen.h"
 #include "engine/halftone/dot_screen.h"
 #include "engine/halftone/resolve.h"
+#include "engine/halftone/selective.h"
 #include "engine/halftone/settings.h"
 #include "engine/halftone/source.h"
 
@@ -41,10 +42,14 @@ struct HalftonePlan {
   double angleDeg = 0;
   std::optional<Rgb8> ink;  // the single ink of "mono"; none when each dot has its colour
 
-  // The "black" and "original" plans: the raster painted over the art rectangle, and its mask
-  // (0 transparent, 255 solid, values between screened).
+  // The raster plans ("black", "original") and the layered ones ("selective", "remove"): the raster
+  // painted over the art rectangle (the solid layer of a layered plan) and its mask (0 transparent
+  // or removed, 255 solid, values between screened).
   Raster raster;
   std::vector<uint8_t> map;
+  // Layered plans: 255 where ink may lie (everything not removed), analysis size; the dots are cut
+  // to it.
+  std::vector<uint8_t> support;
 };
 
 struct PlanLimits {
@@ -52,9 +57,11 @@ struct PlanLimits {
 };
 
 // Builds the plan of `settings` for an art of widthCm × heightCm. `analysis` is the analysis
-// raster for the per-pixel modes; when empty it is built from the source.
+// raster for the per-pixel modes; when empty it is built from the source. `signals`, when given,
+// keeps the selective difference signals of that analysis raster between builds.
 [[nodiscard]] HalftonePlan buildHalftonePlan(const HalftoneSource& source, const HalftoneSettings& settings,
-                                             double heightCm, RasterView analysis = {}, const PlanLimits& limits = {});
+                                             double heightCm, RasterView analysis = {}, const PlanLimits& limits = {},
+                                             SignalCache* signals = nullptr);
 
 // A colour-coded image of the plan's mask (transition / solid), or none for dot plans.
 [[nodiscard]] std::optional<Raster> planDiagnostic(const HalftonePlan& plan);

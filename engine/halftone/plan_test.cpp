@@ -86,15 +86,6 @@ TEST(BlackScreen, ScreensOnlyTheBlack) {
   EXPECT_EQ(buildHalftonePlan(source, s, 4, art.view()).raster, art);
 }
 
-TEST(HalftonePlan, LeavesTheLayerModesToTheirOwnBuilder) {
-  const Raster grey = uniform(8, 8, 100);
-  for (const Processing mode : {Processing::selective, Processing::remove}) {
-    HalftoneSettings s;
-    s.processing = mode;
-    EXPECT_THROW((void)buildHalftonePlan(buildHalftoneSource(grey.view(), {}), s, 25), UserError) << processingName(mode);
-  }
-}
-
 // 16 × 8 px printed at 100 dpi: 0.4064 × 0.2032 cm.
 HalftonePlan originalOf(const Raster& art) {
   HalftoneSettings s;

@@ -9,10 +9,10 @@ namespace kp {
 namespace {
 
 struct Premultiplied {
-  double r = 0, g = 0, b = 0, a = 0;
+  double r = 0, g = 0, b = 0, a = 0, e = 0;
 };
 
-Premultiplied bilinear(const Raster& level, double u, double v) {
+Premultiplied bilinear(const Raster& level, const uint8_t* extra, double u, double v) {
   const double px = std::clamp(u * level.width - 0.5, 0.0, double(level.width - 1));
   const double py = std::clamp(v * level.height - 0.5, 0.0, double(level.height - 1));
   const int32_t x0 = static_cast<int32_t>(px), y0 = static_cast<int32_t>(py);
@@ -23,6 +23,7 @@ Premultiplied bilinear(const Raster& level, double u, double v) {
     const uint8_t* p = level.pixel(x, y);
     const double aw = p[3] * w;
     acc.r += p[0] * aw, acc.g += p[1] * aw, acc.b += p[2] * aw, acc.a += aw;
+    if (extra) acc.e += extra[int64_t{y} * level.width + x] * aw;
   };
   add(x0, y0, (1 - fx) * (1 - fy));
   add(x1, y0, fx * (1 - fy));
@@ -42,14 +43,16 @@ Sample PyramidSampler::sample(double x, double y, double footprintCm) const {
   const int32_t l1 = std::min(l0 + 1, last);
   const double t = level - l0;
   const double u = x / widthCm, v = y / heightCm;
-  const Premultiplied a = bilinear(levels[l0], u, v);
+  auto extraOf = [&](int32_t l) { return l < static_cast<int32_t>(extra.size()) ? extra[l].data() : nullptr; };
+  const Premultiplied a = bilinear(levels[l0], extraOf(l0), u, v);
   Premultiplied m = a;
   if (t > 0) {
-    const Premultiplied b = bilinear(levels[l1], u, v);
-    m = {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    const Premultiplied b = bilinear(levels[l1], extraOf(l1), u, v);
+    m = {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t,
+         a.e + (b.e - a.e) * t};
   }
   if (m.a <= 0) return {};
-  return {m.r / m.a, m.g / m.a, m.b / m.a, m.a};
+  return {m.r / m.a, m.g / m.a, m.b / m.a, m.a, m.e / m.a};
 }
 
 }  // namespace kp

@@ -5,7 +5,9 @@
 
 #include "engine/core/det_math.h"
 #include "engine/core/error.h"
+#include "engine/core/number_text.h"
 #include "engine/encode/png_writer.h"
+#include "engine/halftone/paint.h"
 
 namespace kp {
 namespace {
@@ -113,6 +115,63 @@ SvgResult blackSvg(const HalftonePlan& plan) {
               " px): não é vetorial. A transparência entre os pontos do preto é preservada."};
 }
 
+// A one-byte mask as white with that alpha, for the support image.
+Raster whiteWithAlpha(const std::vector<uint8_t>& alpha, int32_t w, int32_t h) {
+  Raster r(w, h);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    uint8_t* px = &r.pixels[4 * i];
+    px[0] = px[1] = px[2] = 255, px[3] = alpha[i];
+  }
+  return r;
+}
+
+// Layered plans: the solid layer as an embedded PNG, the dots as vector paths (one per colour
+// group) masked by the support layer, itself an embedded PNG.
+SvgResult layeredSvg(const HalftonePlan& plan) {
+  std::string vw, vh;
+  appendHundredths(vw, plan.widthCm * 10000);
+  appendHundredths(vh, plan.heightCm * 10000);
+  const bool withDots = plan.dotCount > 0;
+  auto image = [&](const Raster& r) {
+    const std::string url = pngDataUrl(r);
+    return "<image x=\"0\" y=\"0\" width=\"" + vw + "\" height=\"" + vh +
+           "\" preserveAspectRatio=\"none\" xlink:href=\"" + url + "\" href=\"" + url + "\"/>";
+  };
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+                    cmText(plan.widthCm) + "cm\" height=\"" + cmText(plan.heightCm) + "cm\" viewBox=\"0 0 " + vw + " " +
+                    vh + "\"><title>Halftone Brava Serigrafia — retícula seletiva</title><desc>";
+  out += withDots ? "SVG híbrido: a camada sólida é uma imagem PNG embutida (raster); os pontos da retícula são vetores, "
+                    "recortados pela máscara de suporte (também raster)."
+                  : "SVG com imagem raster embutida (não é vetorial).";
+  out += "</desc>" + image(plan.raster);
+  if (withDots) {
+    out += "<defs><mask id=\"suporte\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" + vw + "\" height=\"" +
+           vh + "\">" + image(whiteWithAlpha(plan.support, plan.raster.width, plan.raster.height)) +
+           "</mask></defs><g mask=\"url(#suporte)\">";
+    std::vector<int32_t> group;
+    std::vector<Rgba8> colour;
+    groupDots(plan.dots, 6, group, colour);
+    std::vector<std::vector<int32_t>> members(colour.size());
+    for (int32_t i = 0; i < plan.dotCount; ++i) members[group[i]].push_back(i);
+    const double theta = plan.angleDeg * std::numbers::pi / 180;
+    const double cosA = det::cos(theta), sinA = det::sin(theta);
+    for (size_t g = 0; g < colour.size(); ++g) {
+      out += "<path fill=\"" + toHex({colour[g].r, colour[g].g, colour[g].b}) + "\" d=\"";
+      for (const int32_t i : members[g]) appendDot(out, plan, i, cosA, sinA);
+      out += "\"/>";
+    }
+    out += "</g>";
+  }
+  out += "</svg>";
+  const std::string size = std::to_string(plan.raster.width) + " × " + std::to_string(plan.raster.height) + " px";
+  std::string note = withDots ? "SVG HÍBRIDO: " + formatBrNumber(double(plan.dotCount), 0, 0) +
+                                    " pontos vetoriais + camada sólida em PNG embutido (" + size +
+                                    "). As áreas sólidas NÃO são vetoriais."
+                              : "SVG com a arte como imagem PNG embutida (" + size +
+                                    "): não é vetorial. Para vetor, use o modo de retícula monocromática ou colorida completa.";
+  return {std::move(out), true, std::move(note)};
+}
+
 }  // namespace
 
 void appendHundredths(std::string& out, double hundredths) {
@@ -138,8 +197,10 @@ SvgResult planToSvg(const HalftonePlan& plan) {
     case PlanKind::dots: return dotsSvg(plan);
     case PlanKind::black: return blackSvg(plan);
     case PlanKind::original: throw UserError("Não foi possível gerar o SVG: a arte sem halftone sai só em PNG.");
-    default: throw UserError("Não foi possível gerar o SVG: este modo ainda não está disponível.");
+    case PlanKind::selective:
+    case PlanKind::remove: return layeredSvg(plan);
   }
+  throw UserError("Não foi possível gerar o SVG: este modo ainda não está disponível.");
 }
 
 }  // namespace kp

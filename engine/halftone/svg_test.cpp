@@ -23,7 +23,7 @@ HalftonePlan twoDots(DotShape shape, std::optional<Rgb8> ink, bool colours) {
   plan.kind = PlanKind::dots;
   plan.widthCm = 1.5, plan.heightCm = 1;
   plan.shape = shape, plan.ink = ink, plan.angleDeg = 0;
-  plan.dots = {{0.25f, 1.0f}, {0.5f, 0.5f}, {0.125f, 0.0625f}, {}, 0.1};
+  plan.dots = {{0.25f, 1.0f}, {0.5f, 0.5f}, {0.125f, 0.0625f}, {}, 0.1, {}};
   if (colours) plan.dots.rgb = {255, 0, 170, 1, 2, 3};
   plan.dotCount = 2;
   return plan;

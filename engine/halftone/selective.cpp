@@ -1,0 +1,393 @@
+#include "engine/halftone/selective.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_set>
+
+#include "engine/core/checked.h"
+#include "engine/core/color.h"
+#include "engine/core/det_math.h"
+#include "engine/halftone/dot_size.h"
+#include "engine/halftone/grid.h"
+#include "engine/halftone/sampler.h"
+#include "engine/halftone/tone.h"
+#include "engine/imaging/reduce.h"
+
+namespace kp {
+namespace {
+
+constexpr uint8_t kRemovedMax = 1;   // mask values at or below: removed
+constexpr uint8_t kSolidMin = 250;   // mask values at or above: solid ink
+constexpr double kMinTransitionShare = 0.02;
+constexpr double kNoLiftShare = 0.35;
+
+double chroma(double a, double b) { return std::sqrt(a * a + b * b); }
+
+// The colour band in which protection builds up (OKLab chroma difference), or none.
+bool protectionBand(ProtectionStrength p, double& p0, double& p1) {
+  switch (p) {
+    case ProtectionStrength::soft: p0 = 0.06, p1 = 0.16; return true;
+    case ProtectionStrength::normal: p0 = 0.04, p1 = 0.10; return true;
+    case ProtectionStrength::strong: p0 = 0.02, p1 = 0.07; return true;
+  }
+  return false;
+}
+
+std::string signalKey(Rgb8 c, RemovalMethod method, ProtectionStrength protection) {
+  return toHex(c) + "|" + methodName(method) + "|" + strengthName(protection);
+}
+
+// Reach limit: beyond 35 % of the reach from the nearest removed pixel the art rises toward solid.
+void applyReach(std::vector<float>& m, RasterView img, double reachPx) {
+  const int32_t w = img.width, h = img.height;
+  constexpr float kFar = 1e30f;
+  std::vector<float> d(m.size(), kFar);
+  bool anySeed = false;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t i = int64_t{y} * w + x;
+      if (img.pixel(x, y)[3] > 0 && m[i] <= 0.5f / 255) d[i] = 0, anySeed = true;
+    }
+  if (anySeed) {
+    constexpr float kDiag = std::numbers::sqrt2_v<float>;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        float& v = d[int64_t{y} * w + x];
+        if (x > 0) v = std::min(v, d[int64_t{y} * w + x - 1] + 1);
+        if (y > 0) {
+          const float* up = &d[int64_t{y - 1} * w + x];
+          v = std::min(v, up[0] + 1);
+          if (x > 0) v = std::min(v, up[-1] + kDiag);
+          if (x + 1 < w) v = std::min(v, up[1] + kDiag);
+        }
+      }
+    for (int32_t y = h - 1; y >= 0; --y)
+      for (int32_t x = w - 1; x >= 0; --x) {
+        float& v = d[int64_t{y} * w + x];
+        if (x + 1 < w) v = std::min(v, d[int64_t{y} * w + x + 1] + 1);
+        if (y + 1 < h) {
+          const float* down = &d[int64_t{y + 1} * w + x];
+          v = std::min(v, down[0] + 1);
+          if (x + 1 < w) v = std::min(v, down[1] + kDiag);
+          if (x > 0) v = std::min(v, down[-1] + kDiag);
+        }
+      }
+  }
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t i = int64_t{y} * w + x;
+      const uint8_t a = img.pixel(x, y)[3];
+      if (a == 0 || d[i] == 0) continue;
+      const double t = anySeed ? std::clamp((d[i] - kNoLiftShare * reachPx) / std::max(1e-6, (1 - kNoLiftShare) * reachPx), 0.0, 1.0) : 1.0;
+      m[i] = std::max(m[i], static_cast<float>(smoothstep01(t) * a / 255));
+    }
+}
+
+// Detail protection: a transition steeper than p per cell width is cut into ink or fabric. The
+// gradients read the mask before any cut, so the result does not depend on the visiting order.
+std::vector<uint8_t> protectDetail(const std::vector<float>& m, int32_t w, int32_t h, double p, double cellPx,
+                                   int64_t& edges) {
+  std::vector<uint8_t> out(m.size(), 0);
+  const double tau = p > 0 ? (p / cellPx) * (p / cellPx) : 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t i = int64_t{y} * w + x;
+      const float v = m[i];
+      if (v <= 0.5f / 255) continue;
+      if (p > 0 && v < 1 - 0.5f / 255) {
+        const int32_t xl = std::max(0, x - 1), xr = std::min(w - 1, x + 1);
+        const int32_t yu = std::max(0, y - 1), yd = std::min(h - 1, y + 1);
+        const double gx = xr > xl ? (m[int64_t{y} * w + xr] - m[int64_t{y} * w + xl]) / double(xr - xl) : 0;
+        const double gy = yd > yu ? (m[int64_t{yd} * w + x] - m[int64_t{yu} * w + x]) / double(yd - yu) : 0;
+        if (gx * gx + gy * gy >= tau) {
+          out[i] = v >= 0.5f ? 255 : 0;
+          ++edges;
+          continue;
+        }
+      }
+      out[i] = static_cast<uint8_t>(std::lround(v * 255));
+    }
+  return out;
+}
+
+// Noise clean-up: small 8-connected islands of transition that touch no solid ink are removed.
+void removeNoise(std::vector<uint8_t>& mask, int32_t w, int32_t h, double area) {
+  auto transition = [](uint8_t v) { return v > kRemovedMax && v < kSolidMin; };
+  std::vector<uint8_t> seen(mask.size(), 0);
+  std::vector<int64_t> component, stack;
+  for (int64_t start = 0; start < int64_t(mask.size()); ++start) {
+    if (seen[start] || !transition(mask[start])) continue;
+    component.clear();
+    stack.assign(1, start);
+    seen[start] = 1;
+    bool touchesSolid = false;
+    while (!stack.empty()) {
+      const int64_t i = stack.back();
+      stack.pop_back();
+      component.push_back(i);
+      const int32_t x = int32_t(i % w), y = int32_t(i / w);
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          const int32_t nx = x + dx, ny = y + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const int64_t n = int64_t{ny} * w + nx;
+          if (mask[n] >= kSolidMin) touchesSolid = true;
+          if (!seen[n] && transition(mask[n])) seen[n] = 1, stack.push_back(n);
+        }
+    }
+    if (!touchesSolid && double(component.size()) < area)
+      for (const int64_t i : component) mask[i] = 0;
+  }
+}
+
+// The cover pyramid: one byte per pixel, halved with the alpha weights of the colour pyramid.
+std::vector<std::vector<uint8_t>> coverLevels(std::vector<uint8_t> level0, const std::vector<Raster>& colour) {
+  std::vector<std::vector<uint8_t>> out;
+  out.push_back(std::move(level0));
+  for (size_t l = 1; l < colour.size(); ++l) {
+    const Raster& prev = colour[l - 1];
+    const Raster& cur = colour[l];
+    const std::vector<uint8_t>& e = out.back();
+    std::vector<uint8_t> next(static_cast<size_t>(int64_t{cur.width} * cur.height), 0);
+    for (int32_t y = 0; y < cur.height; ++y)
+      for (int32_t x = 0; x < cur.width; ++x) {
+        int64_t sum = 0, weight = 0;
+        for (int32_t k = 0; k < 4; ++k) {
+          const int32_t px = 2 * x + (k & 1), py = 2 * y + (k >> 1);
+          const int64_t a = prev.pixel(px, py)[3];
+          sum += a * e[int64_t{py} * prev.width + px];
+          weight += a;
+        }
+        if (weight > 0) next[int64_t{y} * cur.width + x] = static_cast<uint8_t>((sum + weight / 2) / weight);
+      }
+    out.push_back(std::move(next));
+  }
+  return out;
+}
+
+double linearToSrgb(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * det::pow(c, 1 / 2.4) - 0.055; }
+
+void oklabToLinear(double L, double a, double b, double rgb[3]) {
+  const double l = L + 0.3963377774 * a + 0.2158037573 * b;
+  const double m = L - 0.1055613458 * a - 0.0638541728 * b;
+  const double s = L - 0.0894841775 * a - 1.2914855480 * b;
+  const double l3 = l * l * l, m3 = m * m * m, s3 = s * s * s;
+  rgb[0] = 4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3;
+  rgb[1] = -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3;
+  rgb[2] = -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3;
+}
+
+bool inGamut(const double rgb[3]) {
+  return std::all_of(rgb, rgb + 3, [](double v) { return v >= -0.001 && v <= 1.001; });
+}
+
+struct CleanupRule {
+  int32_t maxNeighbours = 0;
+  double sizeShare = 0;
+};
+
+void removeIsolatedDots(DotSet& dots, std::vector<std::pair<int64_t, int64_t>>& cells, const CleanupRule& rule,
+                        int64_t& removed) {
+  auto key = [](int64_t j, int64_t z) { return uint64_t(j + (int64_t{1} << 31)) << 32 | uint64_t(z + (int64_t{1} << 31)); };
+  std::unordered_set<uint64_t> occupied;
+  occupied.reserve(cells.size() * 2);
+  for (const auto& [j, z] : cells) occupied.insert(key(j, z));
+  DotSet kept;
+  kept.cellCm = dots.cellCm;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (dots.size[i] < rule.sizeShare * dots.cellCm) {
+      int32_t neighbours = 0;
+      for (int64_t dz = -1; dz <= 1; ++dz)
+        for (int64_t dj = -1; dj <= 1; ++dj)
+          if ((dj != 0 || dz != 0) && occupied.contains(key(cells[i].first + dj, cells[i].second + dz))) ++neighbours;
+      if (neighbours <= rule.maxNeighbours) {
+        ++removed;
+        continue;
+      }
+    }
+    kept.x.push_back(dots.x[i]), kept.y.push_back(dots.y[i]), kept.size.push_back(dots.size[i]);
+    kept.coverage.push_back(dots.coverage[i]);
+    kept.rgb.insert(kept.rgb.end(), dots.rgb.begin() + 3 * i, dots.rgb.begin() + 3 * i + 3);
+  }
+  dots = std::move(kept);
+}
+
+DotSet selectiveDots(const std::vector<Raster>& colour, const std::vector<std::vector<uint8_t>>& cover,
+                     const SelectiveParams& p, const DotLimits& limits, int64_t& isolatedRemoved) {
+  checkDotBudget(p.widthCm, p.heightCm, p.lpi, limits);
+  const ScreenGrid grid = makeScreenGrid(p.widthCm, p.heightCm, p.lpi, p.angleDeg);
+  const PyramidSampler sampler{colour, p.widthCm, p.heightCm, cover};
+  const double r = grid.pitchCm;
+  const bool lighten = toOklab(p.removeColor).L < 0.5;
+  const double target = lighten ? 0.88 : 0.3;
+  DotSet dots;
+  dots.cellCm = r;
+  std::vector<std::pair<int64_t, int64_t>> cells;
+  grid.forEachCell([&](int64_t j, int64_t z, double x, double y) {
+    const Sample s = sampler.sample(x, y, r);
+    if (s.a / 255 < kMinTransitionShare) return;
+    const double q = std::clamp(compensateDotGain(s.e / 255, p.dotGain) * p.maxCoverage, 0.0, 1.0);
+    const double size = applyMinimumDot(dotSizeForCoverage(q, r, p.shape), p.minDotMm / 10);
+    if (size <= kSmallestDotCm) return;
+    auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); };
+    const Rgb8 ink = liftInk({byte(s.r), byte(s.g), byte(s.b)}, p.inkLift, target, lighten);
+    dots.x.push_back(static_cast<float>(x));
+    dots.y.push_back(static_cast<float>(y));
+    dots.size.push_back(static_cast<float>(size));
+    dots.coverage.push_back(static_cast<float>(q));
+    dots.rgb.insert(dots.rgb.end(), {ink.r, ink.g, ink.b});
+    cells.emplace_back(j, z);
+  });
+  if (p.cleanup != DotCleanup::off)
+    removeIsolatedDots(dots, cells, p.cleanup == DotCleanup::strong ? CleanupRule{1, 0.8} : CleanupRule{0, 0.55},
+                       isolatedRemoved);
+  return dots;
+}
+
+}  // namespace
+
+std::vector<float> differenceSignal(RasterView img, Rgb8 removeColor, RemovalMethod method, ProtectionStrength protection) {
+  std::vector<float> out(static_cast<size_t>(checkedMul(img.width, img.height)), 0.0f);
+  const Oklab r = toOklab(removeColor);
+  const double n = std::max(0.35, 0.75 * std::max(r.L, 1 - r.L));
+  double p0 = 0, p1 = 0;
+  const bool band = method == RemovalMethod::chroma && protectionBand(protection, p0, p1);
+  uint32_t lastKey = 0xFFFFFFFF;
+  float last = 0;
+  for (int32_t y = 0; y < img.height; ++y) {
+    const uint8_t* px = img.row(y);
+    for (int32_t x = 0; x < img.width; ++x, px += 4) {
+      if (px[3] == 0) continue;
+      const uint32_t key = uint32_t{px[0]} << 16 | uint32_t{px[1]} << 8 | px[2];
+      if (key != lastKey) {
+        const Oklab c = toOklab({px[0], px[1], px[2]});
+        const double dL = c.L - r.L, dc = chroma(c.a - r.a, c.b - r.b);
+        double s = method == RemovalMethod::luma ? std::min(1.0, std::abs(dL) / n)
+                                                 : std::min(1.0, std::sqrt(dL * dL + dc * dc) / n);
+        if (band) s = std::max(s, p1 <= p0 ? (dc >= p0 ? 1.0 : 0.0) : smoothstep01((dc - p0) / (p1 - p0)));
+        lastKey = key;
+        last = static_cast<float>(s);
+      }
+      out[int64_t{y} * img.width + x] = last;
+    }
+  }
+  return out;
+}
+
+const std::vector<float>& cachedDifferenceSignal(SignalCache& cache, RasterView img, Rgb8 removeColor,
+                                                 RemovalMethod method, ProtectionStrength protection) {
+  const std::string key = signalKey(removeColor, method, protection);
+  for (const SignalCache::Entry& e : cache.entries)
+    if (e.key == key) return e.signal;
+  if (cache.entries.size() > 3) cache.entries.clear();
+  cache.entries.push_back({key, differenceSignal(img, removeColor, method, protection)});
+  return cache.entries.back().signal;
+}
+
+std::vector<float> levelsTable(const MaskLevels& levels) {
+  std::vector<float> table(256);
+  const double b = levels.black / 255.0, w = levels.white / 255.0;
+  for (int32_t v = 0; v < 256; ++v) {
+    const double u = (v / 255.0 - b) / std::max(1e-9, w - b);
+    table[v] = u <= 0 ? 0.0f : u >= 1 ? 1.0f : static_cast<float>(det::pow(u, 1 / levels.gamma));
+  }
+  return table;
+}
+
+Rgb8 liftInk(Rgb8 c, double lift, double target, bool lighten) {
+  if (lift <= 0) return c;
+  const Oklab lab = toOklab(c);
+  if (lighten ? lab.L >= target : lab.L <= target) return c;
+  const double L = lab.L + (target - lab.L) * lift;
+  const double f = lab.L > 0.02 ? std::min(3.0, L / lab.L) : 1.0;
+  const double a = lab.a * f, b = lab.b * f;
+  double rgb[3];
+  oklabToLinear(L, a, b, rgb);
+  if (!inGamut(rgb)) {
+    double lo = 0, hi = 1;
+    for (int32_t k = 0; k < 12; ++k) {
+      const double mid = (lo + hi) / 2;
+      oklabToLinear(L, a * mid, b * mid, rgb);
+      (inGamut(rgb) ? lo : hi) = mid;
+    }
+    oklabToLinear(L, a * lo, b * lo, rgb);
+  }
+  auto encode = [](double v) {
+    return static_cast<uint8_t>(std::clamp(std::floor(linearToSrgb(std::clamp(v, 0.0, 1.0)) * 255 + 0.5), 0.0, 255.0));
+  };
+  return {encode(rgb[0]), encode(rgb[1]), encode(rgb[2])};
+}
+
+SelectiveLayers buildSelectiveLayers(RasterView img, const SelectiveParams& p, SignalCache* cache,
+                                     const DotLimits& limits) {
+  const int32_t w = img.width, h = img.height;
+  const int64_t n = checkedMul(w, h);
+  SelectiveLayers out;
+  out.w = w, out.h = h;
+  const double k = w / p.widthCm;
+  const double cellPx = 2.54 / std::max(1.0, p.lpi) * k;
+
+  SignalCache local;
+  const std::vector<float>& signal =
+      cachedDifferenceSignal(cache ? *cache : local, img, p.removeColor, p.method, p.protection);
+  const std::vector<float> table = levelsTable(p.levels);
+  std::vector<float> m(static_cast<size_t>(n), 0.0f);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t i = int64_t{y} * w + x;
+      const uint8_t a = img.pixel(x, y)[3];
+      if (a > 0) m[i] = table[std::lround(signal[i] * 255)] * a / 255.0f;
+    }
+  if (p.mode == SelectiveMode::selective && p.fadeMm) applyReach(m, img, *p.fadeMm / 10 * k);
+
+  if (p.mode == SelectiveMode::remove) {
+    out.mask.resize(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) out.mask[i] = m[i] >= 0.5f ? 255 : 0;
+  } else {
+    const double factor = p.detail == EdgeProtection::normal ? 0.9 : p.detail == EdgeProtection::strong ? 0.45 : 0;
+    out.mask = protectDetail(m, w, h, factor, cellPx, out.stats.edges);
+    const double area = p.cleanup == DotCleanup::strong ? 4 : p.cleanup == DotCleanup::normal ? 1.5 : 0;
+    if (area > 0) removeNoise(out.mask, w, h, cellPx * cellPx * area);
+  }
+  std::vector<float>().swap(m);
+
+  out.histogram.assign(64, 0);
+  const bool rule = p.mode != SelectiveMode::selective || p.transitionOnly;
+  out.solid = Raster(w, h);
+  out.support.assign(static_cast<size_t>(n), 0);
+  Raster colour(w, h);
+  std::vector<uint8_t> cover(static_cast<size_t>(n), 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t i = int64_t{y} * w + x;
+      const uint8_t* px = img.pixel(x, y);
+      if (px[3] == 0) continue;
+      const uint8_t v = out.mask[i];
+      ++out.stats.pixels;
+      ++out.histogram[std::min<int64_t>(63, static_cast<int64_t>(std::floor(signal[i] * 64)))];
+      if (v <= kRemovedMax) {
+        ++out.stats.removed;
+        continue;
+      }
+      (v >= kSolidMin ? out.stats.solid : out.stats.transition)++;
+      out.support[i] = 255;
+      if (rule && v >= kSolidMin) {
+        std::copy_n(px, 4, out.solid.pixel(x, y));
+        continue;
+      }
+      const int64_t j = rule ? v : std::lround(v * std::clamp(selectiveTone(p, {px[0], px[1], px[2]}), 0.0, 1.0));
+      if (j <= 0) continue;
+      uint8_t* c = colour.pixel(x, y);
+      c[0] = px[0], c[1] = px[1], c[2] = px[2], c[3] = 255;
+      cover[i] = static_cast<uint8_t>(j);
+    }
+  if (p.mode != SelectiveMode::selective) return out;
+  const std::vector<Raster> colourLevels = buildLevels(colour.view());
+  colour = Raster{};
+  const std::vector<std::vector<uint8_t>> coverPyramid = coverLevels(std::move(cover), colourLevels);
+  out.dots = selectiveDots(colourLevels, coverPyramid, p, limits, out.isolatedRemoved);
+  return out;
+}
+
+}  // namespace kp
