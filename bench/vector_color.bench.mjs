@@ -4,8 +4,9 @@
 // our "logo" kind for the logos and "illustration" (stacked layers) for the others. Both SVGs are
 // rendered with rsvg-convert at the input size and compared with the input: mean colour error (RGB
 // distance), share of pixels off by more than 40, and gaps (opaque input pixels the SVG leaves
-// uncovered). Ours is `kolmipro vetorizar` (native, decoding included); the peer runs in this Node
-// process on the decoded pixels. Nothing is asserted.
+// uncovered). Ours is `kolmipro vetorizar` (native, decoding and analysis included); the peer runs
+// in this Node process on the decoded pixels. Times are processor time (user + system), which a
+// machine busy with other work does not inflate. Nothing is asserted.
 //   node bench/vector_color.bench.mjs [native build dir]
 import { execFileSync, spawnSync } from 'node:child_process'
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs'
@@ -72,21 +73,22 @@ const rows = []
 for (const input of [logo(3), logo(6), logo(12), cartoon(), photo()]) {
   const pixels = rgba(input.file)
   const ours = join(dir, 'ours.svg')
-  const t0 = performance.now()
-  const r = spawnSync(kolmipro, ['vetorizar', input.file, '-o', ours, '--tipo', input.kind, '--cores', String(input.colours), '--traco', '0'], { encoding: 'utf8' })
-  const oursMs = performance.now() - t0
+  const r = spawnSync('/usr/bin/time', ['-f', 'cpu %U %S', kolmipro, 'vetorizar', input.file, '-o', ours, '--tipo', input.kind, '--cores', String(input.colours), '--traco', '0'], { encoding: 'utf8' })
   if (r.status !== 0) throw new Error(r.stderr)
+  const [, user, sys] = r.stderr.match(/cpu ([\d.]+) ([\d.]+)/)
+  const oursMs = (Number(user) + Number(sys)) * 1000
   const oursSvg = readFileSync(ours, 'utf8')
-  const t1 = performance.now()
+  const t1 = process.cpuUsage()
   const peerSvg = ImageTracer.imagedataToSVG({ width: W, height: H, data: pixels }, { numberofcolors: input.colours, pathomit: 8, colorquantcycles: 3 })
-  const peerMs = performance.now() - t1
+  const used = process.cpuUsage(t1)
+  const peerMs = (used.user + used.system) / 1000
   const peer = join(dir, 'peer.svg')
   execFileSync('tee', [peer], { input: peerSvg, stdio: ['pipe', 'ignore', 'inherit'] })
   const fo = fidelity(pixels, render(ours, join(dir, 'ours.png')))
   const fp = fidelity(pixels, render(peer, join(dir, 'peer.png')))
   rows.push({
     input: input.name,
-    'ms (nosso / par)': `${oursMs.toFixed(0)} / ${peerMs.toFixed(0)}`,
+    'CPU ms (nosso / par)': `${oursMs.toFixed(0)} / ${peerMs.toFixed(0)}`,
     'caminhos': `${(oursSvg.match(/<path/g) ?? []).length} / ${(peerSvg.match(/<path/g) ?? []).length}`,
     'nós': `${pathNodes(oursSvg)} / ${pathNodes(peerSvg)}`,
     'KB': `${(statSync(ours).size / 1024).toFixed(0)} / ${(statSync(peer).size / 1024).toFixed(0)}`,

@@ -120,10 +120,11 @@ int32_t labelPatches(RasterView rgba, int32_t shift, std::vector<int32_t>& label
   return count;
 }
 
-// Single-pixel patches (most of a noisy image at a fine precision) join the 4-neighbour of the
-// nearest colour at once, as the speck rule would have them do, before the patch graph is built.
-// Returns the new patch count; labels are renumbered in scan order.
-int32_t absorbSinglePixels(RasterView rgba, std::vector<int32_t>& labels, int32_t count) {
+// The pixels of patches of at most `maxArea` pixels (most of a noisy image at a fine precision)
+// join the 4-neighbour of another patch with the nearest colour at once, as the speck rule would
+// have them do, before the patch graph is built. Returns the new patch count; labels are
+// renumbered in scan order.
+int32_t absorbTinyPatches(RasterView rgba, std::vector<int32_t>& labels, int32_t count, int32_t maxArea) {
   const int32_t w = rgba.width, h = rgba.height;
   std::vector<int32_t> area(static_cast<size_t>(count));
   for (int32_t l : labels)
@@ -132,7 +133,7 @@ int32_t absorbSinglePixels(RasterView rgba, std::vector<int32_t>& labels, int32_
     for (int32_t x = 0; x < w; ++x) {
       const int64_t i = int64_t{y} * w + x;
       const int32_t l = labels[static_cast<size_t>(i)];
-      if (l < 0 || area[static_cast<size_t>(l)] != 1) continue;
+      if (l < 0 || area[static_cast<size_t>(l)] > maxArea) continue;
       const uint8_t* p = rgba.pixel(x, y);
       int32_t best = -1, bestD = 0;
       constexpr int32_t dx[4] = {-1, 0, 1, 0}, dy[4] = {0, -1, 0, 1};
@@ -140,7 +141,7 @@ int32_t absorbSinglePixels(RasterView rgba, std::vector<int32_t>& labels, int32_
         const int32_t nx = x + dx[k], ny = y + dy[k];
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         const int32_t nl = labels[static_cast<size_t>(int64_t{ny} * w + nx)];
-        if (nl < 0) continue;
+        if (nl < 0 || nl == l) continue;
         const uint8_t* q = rgba.pixel(nx, ny);
         const int32_t d = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]);
         if (best < 0 || d < bestD) best = nl, bestD = d;
@@ -412,7 +413,8 @@ ColorRegions findColorRegions(RasterView rgba, const PatchOptions& options) {
   const int32_t precision = std::clamp(options.colorPrecision, 1, 8);
   int32_t count = labelPatches(rgba, 8 - precision, out.labels);
   if (count == 0) return out;
-  if (options.filterSpeckle > 1) count = absorbSinglePixels(rgba, out.labels, count);
+  for (int32_t tiny = 1; tiny <= 3 && tiny < options.filterSpeckle * options.filterSpeckle; ++tiny)
+    count = absorbTinyPatches(rgba, out.labels, count, tiny);
   PatchGraph graph(measurePatches(rgba, out.labels, count));
   LabCache lab;
   for (int32_t i = 0; i < graph.size(); ++i) graph[i].lab = lab(meanColor(graph[i].sum, graph[i].area));

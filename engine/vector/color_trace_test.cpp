@@ -206,7 +206,7 @@ TEST(ColorTrace, SameTextOnEveryBuild) {
   const std::string svg = colorTraceToSvg(art.view(), options);
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : svg) h = (h ^ c) * 1099511628211ull;
-  EXPECT_EQ(h, 15812304382954512192ull) << svg.size();
+  EXPECT_EQ(h, 9854425483931397231ull) << svg.size();
 }
 
 }  // namespace
