@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cutout/brush_stroke.h"
+#include "engine/cutout/enhance.h"
 #include "engine/cutout/guided_mask.h"
 #include "engine/cutout/mask_morphology.h"
 #include "engine/cutout/mask_smooth.h"
@@ -28,18 +29,37 @@ std::vector<uint8_t> CutRenderer::ownAlpha() const {
   return a;
 }
 
-std::vector<uint8_t> CutRenderer::keepMask(const ColourOp& op) {
-  return colourKeepMask(picture_, op, cache_ ? DistanceSources{&maps_, &fullMaps_} : DistanceSources{});
+CutRenderer::Source CutRenderer::sourceFor(const CutRecipe& recipe) {
+  if (!recipe.enhance) return {picture_, &maps_, &fullMaps_};
+  auto it = std::find_if(enhanced_.begin(), enhanced_.end(), [&](const Enhanced& e) { return e.settings == *recipe.enhance; });
+  if (it == enhanced_.end()) {
+    if (enhanced_.size() == 2) enhanced_.pop_back();
+    enhanced_.push_front({*recipe.enhance, enhancePicture(picture_.rgba, *recipe.enhance),
+                          picture_.full ? enhancePicture(*picture_.full, *recipe.enhance) : Raster{}, {}, {}});
+  } else {
+    enhanced_.splice(enhanced_.begin(), enhanced_, it);
+  }
+  Enhanced& e = enhanced_.front();
+  return {{e.rgba.view(), picture_.frame, e.full.width ? std::optional(e.full.view()) : std::nullopt}, &e.maps, &e.fullMaps};
+}
+
+std::vector<uint8_t> CutRenderer::keepMaskOn(const Source& source, const ColourOp& op) {
+  return colourKeepMask(source.picture, op, cache_ ? DistanceSources{source.maps, source.fullMaps} : DistanceSources{});
+}
+
+std::vector<uint8_t> CutRenderer::keepMask(const ColourOp& op, const CutRecipe& recipe) {
+  return keepMaskOn(sourceFor(recipe), op);
 }
 
 std::vector<uint8_t> CutRenderer::combinedMask(const CutRecipe& recipe) {
   // Each mask multiplies what came before, starting from the picture's own alpha; the first mask's
   // buffer becomes the result, so a single removal holds one mask at a time.
   std::vector<uint8_t> alpha;
+  const Source source = sourceFor(recipe);
   for (const CutOp& op : recipe.ops) {
     std::vector<uint8_t> m = std::holds_alternative<ColourOp>(op)
-                                 ? keepMask(std::get<ColourOp>(op))
-                                 : aiAlpha(picture_.rgba, picture_.frame, std::get<AiOp>(op), recipe.refine.strength);
+                                 ? keepMaskOn(source, std::get<ColourOp>(op))
+                                 : aiAlpha(source.picture.rgba, picture_.frame, std::get<AiOp>(op), recipe.refine.strength);
     if (alpha.empty()) {
       const RasterView& v = picture_.rgba;
       for (int32_t y = 0; y < v.height; ++y)
@@ -80,8 +100,8 @@ std::vector<uint8_t> CutRenderer::renderAlpha(const CutRecipe& recipe, const Ren
   return alpha;
 }
 
-EdgeColourInput CutRenderer::edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha) const {
-  EdgeColourInput in{picture_.rgba, alpha, scaleUnit(picture_.rgba.width, picture_.rgba.height, picture_.frame), {},
+EdgeColourInput CutRenderer::edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha) {
+  EdgeColourInput in{sourceFor(recipe).picture.rgba, alpha, scaleUnit(picture_.rgba.width, picture_.rgba.height, picture_.frame), {},
                      cutsAnything(recipe) ? recipe.refine.defringe : 0};
   for (const CutOp& op : recipe.ops)
     if (const auto* c = std::get_if<ColourOp>(&op); c && c->colour &&
@@ -91,11 +111,11 @@ EdgeColourInput CutRenderer::edgeInput(const CutRecipe& recipe, std::span<const 
 }
 
 void CutRenderer::renderInto(const CutRecipe& recipe, std::span<const uint8_t> alpha, PixelRect rect, uint8_t* out,
-                             int64_t stride) const {
+                             int64_t stride) {
   renderEdgeColours(edgeInput(recipe, alpha), rect, out, stride);
 }
 
-Raster CutRenderer::renderRgba(const CutRecipe& recipe, std::span<const uint8_t> alpha) const {
+Raster CutRenderer::renderRgba(const CutRecipe& recipe, std::span<const uint8_t> alpha) {
   Raster out(picture_.rgba.width, picture_.rgba.height);
   renderInto(recipe, alpha, {0, 0, out.width, out.height}, out.pixels.data(), int64_t{out.width} * 4);
   return out;

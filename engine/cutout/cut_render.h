@@ -8,6 +8,7 @@
 // ever held at export size (about 1 byte of work per pixel besides the alpha).
 #pragma once
 #include <cstdint>
+#include <list>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,22 +33,37 @@ class CutRenderer {
   [[nodiscard]] const CutPicture& picture() const { return picture_; }
   // The final alpha, w × h.
   [[nodiscard]] std::vector<uint8_t> renderAlpha(const CutRecipe& recipe, const RenderKeys& keys = {});
-  // One colour operation's keep mask on this picture (the draft preview).
-  [[nodiscard]] std::vector<uint8_t> keepMask(const ColourOp& op);
+  // One colour operation's keep mask on the recipe's source picture (the draft preview).
+  [[nodiscard]] std::vector<uint8_t> keepMask(const ColourOp& op, const CutRecipe& recipe);
   // `rect` of the final RGBA for `alpha` (from renderAlpha) into `out`, rows `stride` bytes apart.
-  void renderInto(const CutRecipe& recipe, std::span<const uint8_t> alpha, PixelRect rect, uint8_t* out, int64_t stride) const;
-  [[nodiscard]] Raster renderRgba(const CutRecipe& recipe, std::span<const uint8_t> alpha) const;
+  void renderInto(const CutRecipe& recipe, std::span<const uint8_t> alpha, PixelRect rect, uint8_t* out, int64_t stride);
+  [[nodiscard]] Raster renderRgba(const CutRecipe& recipe, std::span<const uint8_t> alpha);
   // Pixels over which one changed alpha pixel can change others in the RGBA.
   [[nodiscard]] int32_t reach() const;
 
  private:
+  // The picture a recipe works on: the picture itself, or its enhanced version (computed on first
+  // use, the 2 most recent kept) with its own distance maps.
+  struct Source {
+    CutPicture picture;
+    DistanceMaps* maps;
+    DistanceMaps* fullMaps;
+  };
+  struct Enhanced {
+    EnhanceSettings settings;
+    Raster rgba, full;
+    DistanceMaps maps, fullMaps;
+  };
+  [[nodiscard]] Source sourceFor(const CutRecipe& recipe);
+  [[nodiscard]] std::vector<uint8_t> keepMaskOn(const Source& source, const ColourOp& op);
   [[nodiscard]] std::vector<uint8_t> combinedMask(const CutRecipe& recipe);
   [[nodiscard]] std::vector<uint8_t> ownAlpha() const;  // read when needed: a copy is a byte per pixel
-  [[nodiscard]] EdgeColourInput edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha) const;
+  [[nodiscard]] EdgeColourInput edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha);
 
   CutPicture picture_;
   bool cache_;
   DistanceMaps maps_, fullMaps_;
+  std::list<Enhanced> enhanced_;
   std::string maskKey_, refinedKey_;
   std::vector<uint8_t> mask_, refined_;
 };

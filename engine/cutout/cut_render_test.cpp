@@ -191,3 +191,40 @@ TEST(RecipeJson, ReadsTheInterfacesRecordAndNeverReadsABadHexAsBlack) {
 
 }  // namespace
 }  // namespace kp
+
+namespace kp {
+namespace {
+
+TEST(CutRender, AnEnhanceOnlyRecipeDenoisesColoursAndKeepsAlphaAndEdges) {
+  // Left half black, right half white, both with ±12 of noise; a transparent corner.
+  Raster art = test::filled(40, 20, kBlack);
+  uint32_t state = 7;
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 40; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int n = static_cast<int>(state >> 27) - 16;
+      uint8_t* p = art.pixel(x, y);
+      const int base = x < 20 ? 40 : 215;
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(base + n);
+    }
+  art.pixel(0, 0)[3] = 0;
+  CutRenderer renderer({art.view(), {}, {}});
+  CutRecipe recipe;
+  recipe.enhance = EnhanceSettings{60, false};
+  const auto alpha = renderer.renderAlpha(recipe);
+  const Raster out = renderer.renderRgba(recipe, alpha);
+  EXPECT_EQ(out.pixel(0, 0)[3], 0);
+  EXPECT_EQ(out.pixel(5, 5)[3], 255);
+  auto spread = [](const Raster& r, int32_t x0) {  // standard deviation inside the black half
+    double s = 0, s2 = 0, n = 0;
+    for (int32_t y = 2; y < 18; ++y)
+      for (int32_t x = x0; x < x0 + 14; ++x) s += r.pixel(x, y)[0], s2 += r.pixel(x, y)[0] * r.pixel(x, y)[0], ++n;
+    return std::sqrt(s2 / n - (s / n) * (s / n));
+  };
+  EXPECT_LT(spread(out, 3), spread(art, 3) / 2);
+  EXPECT_LT(out.pixel(19, 10)[0], 70);   // the edge stays sharp
+  EXPECT_GT(out.pixel(20, 10)[0], 185);
+}
+
+}  // namespace
+}  // namespace kp

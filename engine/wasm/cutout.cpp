@@ -156,7 +156,7 @@ KP_EXPORT int32_t kp_cutout_draft_preview(int32_t handle, const char* json, uint
     const kp::JsonValue* drafts = c.root.find("drafts");
     if (drafts && drafts->type == kp::JsonValue::Type::array)
       for (const kp::JsonValue& d : drafts->items) {
-        const auto keep = r.keepMask(kp::readColourOp(d));
+        const auto keep = r.keepMask(kp::readColourOp(d), c.recipe);
         for (size_t i = 0; i < alpha.size(); ++i)
           if (alpha[i] >= 16 && keep[i] < 128) out[4 + i] = static_cast<char>(255);
       }
