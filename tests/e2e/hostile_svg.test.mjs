@@ -6,6 +6,7 @@ import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { useStudio } from './support/browser.mjs'
 import { drawn, writeFixture } from './support/fixtures.mjs'
+import { millionPaths, useBomb } from './support/hostile_svgs.mjs'
 import { startServer } from './support/server.mjs'
 
 const s = useStudio(startServer)
@@ -34,19 +35,6 @@ async function longestStall(body) {
     window.__kpStall.on = false
     return Math.round(window.__kpStall.worst)
   })
-}
-
-export function useBomb() {
-  let defs = '<path id="l0" d="M0 0h1v1z"/>'
-  for (let i = 1; i <= 40; i++) defs += `<g id="l${i}"><use href="#l${i - 1}"/><use href="#l${i - 1}"/></g>`
-  return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><defs>${defs}</defs><use href="#l40"/><path fill="#222" d="M10 10h80v80h-80z"/></svg>`
-}
-
-export function millionPaths() {
-  const parts = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1000 1000">']
-  for (let i = 0; i < 1_000_000; i++) parts.push(`<path d="M${i % 1000} ${(i / 1000) | 0}h1v1z"/>`)
-  parts.push('</svg>')
-  return parts.join('')
 }
 
 describe('SVG files open through the engine', () => {
