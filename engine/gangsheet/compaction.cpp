@@ -67,6 +67,9 @@ CompactResult compactSheet(const std::vector<Placement>& placements, const std::
                            const InkShapes& shapes, const CompactOptions& options) {
   CompactResult result{placements, 0, 0};
   const double cell = options.cellMm > 0 ? options.cellMm : compactionCellMm(roll, static_cast<int64_t>(placements.size()));
+  double cells = 0;
+  for (const Placement& p : placements) cells += (p.wMm / cell + 2) * (p.hMm / cell + 2);
+  if (cells > kMaxCompactionCells) return {placements, 0, static_cast<int64_t>(placements.size())};
   InkField ink = makeInkField(roll, cell);
   const SpacingKernel& kernel = ink.kernel;
   const int32_t columns = ink.columns;

@@ -26,6 +26,10 @@ struct CompactResult {
 
 [[nodiscard]] double compactionCellMm(const GangRoll& roll, int64_t pieces);
 
+// Cells of ink footprints a compaction takes at most; beyond, the sheet is left as it is (every piece
+// counted as skipped), so a few enormous pieces cannot exhaust memory.
+inline constexpr double kMaxCompactionCells = 64e6;
+
 // The fine field of compaction and manual moves: column 0 is the usable area's left edge, row 0 the
 // top margin line, padded so that pieces reaching into the margins can still be stamped. The spacing
 // kernel comes from the gaps, each at least 1 mm.

@@ -39,13 +39,21 @@ std::optional<ContourProblem> makeContourProblem(const std::vector<GangItem>& it
     for (int32_t rot : {0, 90, 180, 270}) {
       if (rot && !item.allowRotate) break;
       InkShape shape = shapes.shape(item, rot);
-      Footprint f = makeFootprint(shape, p.cell);
+      // An orientation that cannot lie on the roll keeps only its size: a 100 m item must not
+      // allocate its grid just to be refused.
+      const int32_t cols = std::max(1, static_cast<int32_t>(std::ceil(std::min(shape.ink.w / p.cell, 2e9) - 1e-9)));
+      const int32_t rows = std::max(1, static_cast<int32_t>(std::ceil(std::min(shape.ink.h / p.cell, 2e9) - 1e-9)));
+      const bool placeable = cols <= p.columns && (!p.maxRows || rows <= *p.maxRows);
+      Footprint f = placeable ? makeFootprint(shape, p.cell) : Footprint{cols, rows, {}, 0};
       const bool same = std::any_of(orients.begin(), orients.end(), [&](int32_t o) { return p.orients[o].prepared.plain == f; });
       if (same) continue;
       if (rot == 0)
         gains = gains || shape.masked || std::fabs(shape.ink.w - shape.boxW) > 1e-9 || std::fabs(shape.ink.h - shape.boxH) > 1e-9;
       orients.push_back(static_cast<int32_t>(p.orients.size()));
-      p.orients.push_back({rot, std::move(shape), prepareShape(std::move(f), p.kernel)});
+      PreparedShape prepared;
+      if (placeable) prepared = prepareShape(std::move(f), p.kernel);
+      else prepared.plain = std::move(f);
+      p.orients.push_back({rot, std::move(shape), std::move(prepared)});
     }
     const Footprint& first = p.orients[orients[0]].prepared.plain;
     for (int32_t k = 0; k < static_cast<int32_t>(item.qty); ++k) {

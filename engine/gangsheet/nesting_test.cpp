@@ -137,6 +137,17 @@ TEST(Nesting, KeptPiecesStayAndOnlyTheNamedCopiesArePlaced) {
   EXPECT_EQ(problems[0].code, "missing");
 }
 
+TEST(Nesting, EnormousItemsAreRefusedWithoutBuildingTheirGrid) {
+  const std::vector<GangArt> arts = {test::analysedArt("disc", test::ringImage(64, 1, 0))};
+  const std::vector<GangItem> items = {item("g1", "disc", 100'000, 100'000), item("g2", "disc", 60, 60, 2)};
+  GangRoll roll;
+  roll.maxLengthMm = 2000;
+  const Arrangement r = arrangeSheet(items, roll, &arts);
+  EXPECT_EQ(r.report.placed, 2);
+  ASSERT_EQ(r.layout.unplaced.size(), 1u);
+  EXPECT_EQ(r.layout.unplaced[0].reason, kReasonWidth);
+}
+
 TEST(Nesting, RunsGiveUpBeyondTheirWork) {
   const std::vector<GangArt> arts = {test::analysedArt("disc", test::ringImage(64, 1, 0))};
   const std::vector<GangItem> items = {item("g1", "disc", 40, 40, 40)};
