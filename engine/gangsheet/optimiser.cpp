@@ -173,7 +173,6 @@ Optimised optimiseSheet(const std::vector<GangItem>& items, const GangRoll& roll
   const Arrangement current = arrangeSheet(items, roll, &arts);
   Result atual{current.layout, 0, 0, 0};
   finish(atual);
-  search.runs += 8;
 
   std::vector<OptimiseCandidate> candidates = {
       {"convencional", "Encaixe convencional (caixas)", conventional.lengthMm, conventional.placed, conventional.placed == requested},
@@ -187,6 +186,7 @@ Optimised optimiseSheet(const std::vector<GangItem>& items, const GangRoll& roll
   Mulberry32 random(options.seed);
   std::optional<OptimiseCandidate> optimised;
   const auto problem = makeContourProblem(items, roll, shapes);
+  search.runs += problem ? 12 : 8;  // the baselines: two box layouts of four orders, the ink's four orders
   if (problem) {
     if (auto found = contourSearch(items, roll, *problem, search, random)) {
       found->layout = compactAfterNesting(std::move(found->layout), items, roll, arts);
