@@ -94,6 +94,20 @@ TEST(CutRender, ARectangleAndBandsGiveTheBytesOfTheWholeRender) {
   }
 }
 
+// Native and wasm run this same case: equal hashes mean the two builds render the same bytes.
+TEST(CutRender, BothBuildsRenderTheSameBytes) {
+  const Art art = outlinedLogo();
+  CutRecipe recipe = whiteRemoval(60);
+  recipe.refine.smooth = 80, recipe.refine.expand = 5;
+  recipe.strokes.push_back({StrokeMode::erase, 0.05, 0.3, 0.8, {0.1, 0.9, 0.5, 0.5, 0.7, 0.6}});
+  recipe.enhance = EnhanceSettings{40, true};
+  CutRenderer renderer({art.image.view(), {}, {}});
+  const Raster out = renderer.renderRgba(recipe, renderer.renderAlpha(recipe));
+  uint64_t hash = 1469598103934665603ull;
+  for (const uint8_t b : out.pixels) hash = (hash ^ b) * 1099511628211ull;
+  EXPECT_EQ(hash, 2235323137852294185ull);
+}
+
 TEST(CutRender, CachedStagesGiveTheUncachedAlpha) {
   const Art art = outlinedLogo();
   CutRecipe recipe = whiteRemoval(60);

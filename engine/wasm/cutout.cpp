@@ -10,6 +10,10 @@
 //   The flat-artwork test on the picture's 256-px thumbnail (made here). Result (JSON):
 //   {"flat": bool, "cut": {"op": colour operation record, "removedShare": 0..1} or null}.
 //
+// int32 kp_cutout_enhance(const uint8* rgba, int32 width, int32 height, const char* json, uint32 length)
+//   The "melhorar-imagem" worker's run: json {"denoise": 0..100, "contrast": bool}. Result: the
+//   enhanced picture, width × height × 4 bytes (alpha unchanged).
+//
 // int32 kp_cutout_open(const uint8* rgba, int32 width, int32 height, const char* frameJson, uint32 frameLength,
 //                      const uint8* fullRgba, int32 fullWidth, int32 fullHeight)
 //   Keeps a copy of the picture (and of the whole uncropped picture when fullRgba is not null) for
@@ -36,6 +40,7 @@
 #include "engine/core/error.h"
 #include "engine/cutout/border_colour.h"
 #include "engine/cutout/cut_render.h"
+#include "engine/cutout/enhance.h"
 #include "engine/cutout/flat_art.h"
 #include "engine/cutout/recipe_json.h"
 #include "engine/wasm/boundary.h"
@@ -114,6 +119,14 @@ KP_EXPORT int32_t kp_cutout_flat_cut(const uint8_t* rgba, int32_t width, int32_t
       }
     }
     kp::wasm::setResult(std::move(out));
+  });
+}
+
+KP_EXPORT int32_t kp_cutout_enhance(const uint8_t* rgba, int32_t width, int32_t height, const char* json, uint32_t length) {
+  return kp::wasm::guarded([&] {
+    const kp::CutRecipe settings = kp::parseCutRecipe("{\"enhance\":" + std::string(json, length) + "}");
+    const kp::Raster out = kp::enhancePicture(packedView(rgba, width, height), settings.enhance.value_or(kp::EnhanceSettings{}));
+    kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(out.pixels.data()), out.pixels.size()));
   });
 }
 

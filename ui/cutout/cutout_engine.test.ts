@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import wasmUrl from '@engine-build/engine.wasm?url'
 import { loadEngine } from '../engine/module'
-import { closeCutPicture, detectBorderColour, draftPreview, flatCut, openCutPicture, renderCut } from './cutout_engine'
+import { closeCutPicture, detectBorderColour, draftPreview, enhancePicture, flatCut, openCutPicture, renderCut } from './cutout_engine'
 import { appendOps, EMPTY_RECIPE, type ColorOp } from './recipe'
 
 const wasmBinary = readFileSync(new URL(`../..${wasmUrl}`, import.meta.url))
@@ -37,6 +37,7 @@ describe('cut-out engine calls', () => {
     expect(flat.flat).toBe(true)
     expect(flat.cut?.removedShare).toBeCloseTo(0.75, 2)
     expect(flat.cut?.op).toMatchObject({ kind: 'color', hex: '#ffffff', softness: 15, cleanup: 40, mode: 'connected' })
+    expect(enhancePicture(m, image, { denoise: 0, contrast: false })).toEqual(new Uint8ClampedArray(image.data))
     closeCutPicture(m, p)
     expect(() => renderCut(m, p, EMPTY_RECIPE)).toThrow('Imagem do recorte não encontrada.')
   })

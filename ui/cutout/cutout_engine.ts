@@ -4,7 +4,7 @@
 import { callEngine, readResult, takeResultBytes, takeResultText, withBytes, withText } from '../engine/engine'
 import type { EngineModule } from '../engine/module'
 import type { FlatCut } from './engine_choice'
-import { cutsAnything, maskKey, refinedKey, type ColorOp, type CutRecipe, type NormPoint } from './recipe'
+import { cutsAnything, maskKey, refinedKey, type ColorOp, type CutRecipe, type EnhanceSettings, type NormPoint } from './recipe'
 
 /** RGBA pixels, 8 bits per channel, not premultiplied. */
 export type Pixels = Readonly<{ width: number; height: number; data: Uint8Array | Uint8ClampedArray }>
@@ -29,6 +29,16 @@ export function flatCut(m: EngineModule, image: Pixels): { flat: boolean; cut: F
   checkSize(image)
   withBytes(m, bytesOf(image), (rgba) => callEngine(m, '_kp_cutout_flat_cut', rgba, image.width, image.height))
   return JSON.parse(takeResultText(m)) as { flat: boolean; cut: FlatCut | null }
+}
+
+/** The denoised (and optionally contrast-stretched) picture of "Melhorar imagem". */
+export function enhancePicture(m: EngineModule, image: Pixels, enhance: EnhanceSettings): Uint8ClampedArray {
+  checkSize(image)
+  withBytes(m, bytesOf(image), (rgba) =>
+    withText(m, JSON.stringify(enhance), (j, l) => callEngine(m, '_kp_cutout_enhance', rgba, image.width, image.height, j, l)),
+  )
+  const bytes = takeResultBytes(m)
+  return new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.byteLength)
 }
 
 /** A picture kept in the module for renders; close it when its picture is replaced. */
