@@ -188,12 +188,15 @@ function EditorStage(props: { active: boolean }) {
     const drawVector = () => {
       const moving = performance.now() < movingUntil.current
       const l = live.current
-      const stale = bitmap.current.draw(ctx, doc, l?.id ?? null, view, size.w, size.h, dpr, moving || !!l)
+      const more = bitmap.current.draw(ctx, doc, l?.id ?? null, view, size.w, size.h, dpr, moving || !!l)
       if (l) {
         const o = objectById(doc, l.id)
         if (o) drawObject(ctx, o, view, dpr, new Path2D(l.d))
       }
-      if (stale && !l) setTimeout(invalidate, Math.max(0, movingUntil.current - performance.now()) + 20)
+      if (more && !l) {
+        if (moving) setTimeout(invalidate, movingUntil.current - performance.now() + 5)
+        else invalidate()
+      }
     }
     if (mode === 'original') drawOriginal()
     else if (mode === 'vector') drawVector()

@@ -68,35 +68,63 @@ export function pickObject(ctx: CanvasRenderingContext2D, doc: VectorDocument, v
   return null
 }
 
-type Cached = { canvas: HTMLCanvasElement; doc: VectorDocument; left: string | null; v: Viewport; width: number; height: number; dpr: number }
+type Drawn = { canvas: HTMLCanvasElement; doc: VectorDocument; left: string | null; v: Viewport; width: number; height: number; dpr: number }
+type Job = Drawn & { objects: Iterator<VectorObject> }
 
-/** The document drawn once into a bitmap and reused: exact when the view is the one it was drawn
- *  at, scaled and shifted while the view moves (`moving`), redrawn when it settles. */
+/** Milliseconds of drawing per frame while a settled view is redrawn in the background. */
+const SLICE_MS = 8
+
+/** The document drawn into a bitmap and reused. While the view moves (`moving`) the last bitmap is
+ *  scaled and shifted; once it settles the document is redrawn at the new view into a second bitmap a
+ *  few milliseconds per frame, and shown when complete, so no frame waits for tens of thousands of
+ *  paths. A changed document (an edit) is drawn at once. */
 export class DocumentBitmap {
-  private cached: Cached | null = null
+  private shown: Drawn | null = null
+  private job: Job | null = null
+  private spare: HTMLCanvasElement | null = null
 
   /** Draws the document without the object `left` (drawn live on top while it is being edited).
-   *  Returns whether the bitmap is stale (drawn at another view), so the caller redraws later. */
+   *  Returns whether another frame is needed to finish the bitmap of this view. */
   draw(ctx: CanvasRenderingContext2D, doc: VectorDocument, left: string | null, v: Viewport, width: number, height: number, dpr: number, moving: boolean): boolean {
-    let c = this.cached
-    const fits = c && c.doc === doc && c.left === left && c.width === width && c.height === height && c.dpr === dpr
-    const sameView = fits && c!.v.s === v.s && c!.v.tx === v.tx && c!.v.ty === v.ty
-    if (!fits || (!sameView && !moving)) c = this.render(doc, left, v, width, height, dpr)
-    const k = v.s / c!.v.s
-    ctx.setTransform(dpr * k, 0, 0, dpr * k, dpr * (v.tx - k * c!.v.tx), dpr * (v.ty - k * c!.v.ty))
-    ctx.drawImage(c!.canvas, 0, 0, c!.canvas.width / dpr, c!.canvas.height / dpr)
-    return c !== null && (c.v.s !== v.s || c.v.tx !== v.tx || c.v.ty !== v.ty)
+    const same = (d: Drawn | null, withView: boolean) =>
+      !!d && d.doc === doc && d.left === left && d.width === width && d.height === height && d.dpr === dpr &&
+      (!withView || (d.v.s === v.s && d.v.tx === v.tx && d.v.ty === v.ty))
+    if (!same(this.shown, false)) {
+      this.job = null
+      this.shown = this.finish(this.start(doc, left, v, width, height, dpr), Infinity)!
+    } else if (!same(this.shown, true) && !moving) {
+      if (!same(this.job, true)) this.job = this.start(doc, left, v, width, height, dpr)
+      const done = this.finish(this.job!, SLICE_MS)
+      if (done) {
+        this.spare = this.shown!.canvas
+        this.shown = done
+        this.job = null
+      }
+    }
+    const c = this.shown!
+    const k = v.s / c.v.s
+    ctx.setTransform(dpr * k, 0, 0, dpr * k, dpr * (v.tx - k * c.v.tx), dpr * (v.ty - k * c.v.ty))
+    ctx.drawImage(c.canvas, 0, 0, c.canvas.width / dpr, c.canvas.height / dpr)
+    return !same(this.shown, true)
   }
 
-  private render(doc: VectorDocument, left: string | null, v: Viewport, width: number, height: number, dpr: number): Cached {
-    const canvas = this.cached?.canvas ?? document.createElement('canvas')
+  private start(doc: VectorDocument, left: string | null, v: Viewport, width: number, height: number, dpr: number): Job {
+    const canvas = this.job?.canvas ?? this.spare ?? document.createElement('canvas')
+    this.spare = null
     canvas.width = Math.max(1, Math.round(width * dpr))
     canvas.height = Math.max(1, Math.round(height * dpr))
-    const ctx = canvas.getContext('2d')!
-    ctx.setTransform(1, 0, 0, 1, 0, 0)
-    ctx.clearRect(0, 0, canvas.width, canvas.height)
-    for (const o of documentObjects(doc)) if (!o.hidden && o.id !== left) drawObject(ctx, o, v, dpr)
-    this.cached = { canvas, doc, left, v, width, height, dpr }
-    return this.cached
+    return { canvas, doc, left, v, width, height, dpr, objects: documentObjects(doc)[Symbol.iterator]() }
+  }
+
+  /** Draws objects of the job for at most `budgetMs`; the finished bitmap, or null. */
+  private finish(job: Job, budgetMs: number): Drawn | null {
+    const ctx = job.canvas.getContext('2d')!
+    const until = performance.now() + budgetMs
+    for (let n = 0; ; n++) {
+      if ((n & 63) === 63 && performance.now() > until) return null
+      const next = job.objects.next()
+      if (next.done) return job
+      if (!next.value.hidden && next.value.id !== job.left) drawObject(ctx, next.value, job.v, job.dpr)
+    }
   }
 }
