@@ -78,8 +78,12 @@ export function setLiveSettings(cfg: HalftoneSettings): void {
   studio.value = setLiveSettingsIn(studio.value, cfg)
 }
 
-/** Snapshot of the active tab with the open tool's pending state. */
-const snapshot = (s: Studio) => snapshotActive(s, pendingIn(s))
+/** The tab whose file is being opened into the studio. Until it has opened, the studio's image and
+ *  state are still the previous tab's: they must never be written into this tab's record. */
+let openingTab: number | null = null
+
+/** Snapshot of the active tab with the open tool's pending state; a tab still opening keeps its record. */
+const snapshot = (s: Studio) => (openingTab !== null && openingTab === s.activeTab ? s : snapshotActive(s, pendingIn(s)))
 
 /** Opens a file as the active tab's image (replacing its art), or as the first tab. */
 export async function openImage(file: File): Promise<boolean> {
@@ -104,7 +108,9 @@ export async function openImage(file: File): Promise<boolean> {
 async function openTab(before: Studio, switched: Studio, target: number): Promise<boolean> {
   studio.value = switched
   const tab = switched.tabs.find((t) => t.id === target)!
+  openingTab = target
   const ok = await openImage(tab.file)
+  if (openingTab === target) openingTab = null
   if (!ok) {
     if (studio.value === switched) studio.value = before // the previous list and active tab come back
     return false
