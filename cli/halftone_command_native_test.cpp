@@ -1,6 +1,7 @@
 // `kolmipro halftone` as a real process on a logo made here on the black of a dark shirt: the
 // default settings and every preset write a print PNG, the selective halftone removes the fabric
-// and keeps the protected blue as it is, and its SVG is the hybrid one.
+// and keeps the protected blue as it is, and its SVG is the hybrid one. `kolmipro teste-dtf` writes
+// the calibration file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -84,6 +85,18 @@ TEST_F(HalftoneCommand, SelectiveSvgIsHybridAndRemoveCutsWithoutDots) {
   const Outcome wrong = halftone(in() + " --metodo cor -o " + out("x.png"));
   EXPECT_NE(wrong.status, 0);
   EXPECT_NE(wrong.output.find("--metodo"), std::string::npos) << wrong.output;
+}
+
+TEST_F(HalftoneCommand, WritesTheDtfCalibrationFile) {
+  FILE* p = ::popen(("cd " + dir.string() + " && " + std::string(KOLMIPRO_EXE) + " teste-dtf 2>&1").c_str(), "r");
+  std::string output;
+  char buf[512];
+  while (size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+  ASSERT_EQ(::pclose(p), 0) << output;
+  const kp::Raster file = kp::cli::readImageFile((dir / "kolmipro-teste-dtf-alfa.png").string());
+  EXPECT_EQ(file.width, 1200);
+  EXPECT_EQ(file.height, 800);
+  EXPECT_NE(output.find("1200 × 800 px a 300 DPI"), std::string::npos) << output;
 }
 
 }  // namespace

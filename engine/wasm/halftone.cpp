@@ -48,6 +48,9 @@
 // int32 kp_halftone_print_png(int32 pid, double dpi)
 //   The print PNG of the plan at the export size for `dpi` (the limits may lower it), with its pHYs
 //   chunk. Result: the PNG bytes. The raster is painted and encoded band by band.
+//
+// int32 kp_halftone_dtf_test_png()
+//   The DTF calibration file ("kolmipro-teste-dtf-alfa.png", 1200 × 800 px at 300 DPI). Result: PNG bytes.
 #include <map>
 #include <memory>
 #include <span>
@@ -56,6 +59,7 @@
 
 #include "engine/core/error.h"
 #include "engine/core/json.h"
+#include "engine/halftone/dtf_test_file.h"
 #include "engine/halftone/export.h"
 #include "engine/halftone/paint.h"
 #include "engine/halftone/plan.h"
@@ -69,6 +73,7 @@ struct ResidentSource {
   kp::HalftoneSource source;
   kp::SourceOptions options;  // as registered: applied again to a replacing analysis
   kp::Raster analysis;        // built on the first per-pixel plan, or handed in for export
+  kp::SignalCache signals;    // the selective difference signals of `analysis`
 };
 
 std::map<int32_t, std::unique_ptr<ResidentSource>> gSources;
@@ -129,6 +134,7 @@ KP_EXPORT int32_t kp_halftone_source_analysis(int32_t sid, const uint8_t* rgba, 
   return kp::wasm::guarded([&] {
     ResidentSource& r = source(sid);
     r.analysis = kp::prepareSourceImage(pixels(rgba, width, height), r.options);
+    r.signals = {};
   });
 }
 
@@ -142,7 +148,7 @@ KP_EXPORT int32_t kp_halftone_plan_build(int32_t sid, const char* json, uint32_t
     const kp::HalftoneSettings s = kp::parseHalftoneSettings(text(json, length));
     const bool perPixel = s.processing != kp::Processing::mono && s.processing != kp::Processing::color;
     if (perPixel && r.analysis.width == 0) r.analysis = kp::buildAnalysisRaster(r.source);
-    auto built = std::make_unique<kp::HalftonePlan>(kp::buildHalftonePlan(r.source, s, heightCm, r.analysis.view()));
+    auto built = std::make_unique<kp::HalftonePlan>(kp::buildHalftonePlan(r.source, s, heightCm, r.analysis.view(), {}, &r.signals));
     const int32_t pid = gNextId++;
     kp::wasm::setResult("{\"pid\":" + std::to_string(pid) + "," + kp::planSummaryJson(*built).substr(1));
     gPlans[pid] = std::move(built);
@@ -175,6 +181,13 @@ KP_EXPORT int32_t kp_halftone_plan_svg(int32_t pid) {
     out += "}\n";
     out += svg.svg;
     kp::wasm::setResult(std::move(out));
+  });
+}
+
+KP_EXPORT int32_t kp_halftone_dtf_test_png() {
+  return kp::wasm::guarded([&] {
+    const std::vector<uint8_t> png = kp::dtfTestPng();
+    kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
   });
 }
 
