@@ -4,6 +4,7 @@
 import { computed, effect, signal } from '@preact/signals'
 import { snapshotActive, type Studio } from '../document/studio'
 import { appendTabs, notify, openStoredTabs, showError, state, toolPending } from '../store'
+import { registerFlush } from './flush'
 import { sessionDb } from './session_db'
 import { newEpoch, READER_NOTE, restoreNotice, RESTORE_FAILED_TEXT, SAVE_FAILED_TEXT, skipMessage } from './session_records'
 import { createSessionWriter, readSession, type RestoredSession, type SessionStore, type SessionWriter } from './session_writer'
@@ -17,7 +18,6 @@ export const SAVE_SOON_MS = 700
 export const SAVE_NOW_AFTER_MS = 3000
 /** Set while a restored tab opens; found at the next start, it means that tab broke the page. */
 export const RESTORING_MARK = 'kp:sessao-restaurando'
-const MARK_CLEARED_AFTER_MS = 1500
 
 const status = signal<SessionStatus>({ kind: 'idle' })
 const role = signal<Role | null>(null)
@@ -61,7 +61,8 @@ async function restore(session: RestoredSession): Promise<void> {
     else showError(RESTORE_FAILED_TEXT)
   } finally {
     restoring = false
-    setTimeout(() => setMark(null), MARK_CLEARED_AFTER_MS)
+    // cleared once the restored tab has been drawn (or the page left normally)
+    requestAnimationFrame(() => requestAnimationFrame(() => setMark(null)))
   }
 }
 
@@ -80,6 +81,7 @@ async function becomeWriter(store: SessionStore): Promise<void> {
     }
   }
   ready = true
+  registerFlush(saveSession)
   schedule()
 }
 
@@ -143,7 +145,10 @@ export function startSession(store: SessionStore = sessionDb): () => void {
   const onHidden = () => {
     if (document.visibilityState === 'hidden') void saveSession()
   }
-  const onLeave = () => void saveSession()
+  const onLeave = () => {
+    setMark(null)
+    void saveSession()
+  }
   document.addEventListener('visibilitychange', onHidden)
   window.addEventListener('pagehide', onLeave)
   return () => {
