@@ -1,6 +1,9 @@
 // The halftone print export in engine.wasm under Node against the same code built natively, on the
 // same 25 × 30 cm art in the same run (bench/halftone_bench.cpp makes the image and the native
 // numbers). The PNG bytes must be identical; goal: wasm ≤ 2.5 × native. Times are processor time.
+// Then the selective halftone's live-preview steps on the 1600-px analysis of that art: the first
+// plan (difference signal computed), a levels-only change (signal from the cache; goal ≤ 80 ms) and
+// the painting of a 1200 × 900 preview.
 //   node bench/halftone_wasm.bench.mjs [wasm build dir] [native halftone_bench]
 // (defaults: build/wasm and build/native/bench/halftone_bench).
 import { execFileSync } from 'node:child_process'
@@ -72,6 +75,21 @@ try {
       `  wasm/nativo ${(exportMs / n.export).toFixed(2)} (meta ≤ 2,5)  PNG ${same ? 'idêntico' : 'DIFERENTE'}`)
     if (!same) process.exitCode = 1
   }
+  console.log('Seletivo na análise de 1600 px (tecido branco), tempo de processador')
+  const preview = m._malloc(1200 * 900 * 4) >>> 0
+  for (const [label, levelWhite] of [['primeiro plano', 195], ['só níveis', 185], ['só níveis', 175]]) {
+    const settings = JSON.stringify({ processing: 'selective', widthCm: 25, followShirt: false, removeColor: '#ffffff', levelWhite })
+    let t0 = cpuMs()
+    const plan = JSON.parse(decoder.decode(withText(settings, (q, n) => call('_kp_halftone_plan_build', sid, q, n, 30))))
+    const planMs = cpuMs() - t0
+    t0 = cpuMs()
+    call('_kp_halftone_plan_paint', plan.pid, preview, 1200, 900, 1200 / 25, 0, 0, 0, 0, 0, 0, 0, 0)
+    const paintMs = cpuMs() - t0
+    call('_kp_halftone_plan_release', plan.pid)
+    console.log(`  ${label.padEnd(14)} plano ${planMs.toFixed(1).padStart(7)} ms  prévia 1200 × 900 ${paintMs.toFixed(1).padStart(6)} ms` +
+      `  ${plan.dotCount} pontos${label === 'só níveis' ? ` (meta do plano ≤ 80 ms: ${planMs <= 80 ? 'ok' : 'acima'})` : ''}`)
+  }
+  m._free(preview)
 } finally {
   rmSync(dir, { recursive: true, force: true })
 }
