@@ -6,7 +6,7 @@ import { cutRecord, EMPTY_RECIPE } from '../tools/fundo_record'
 import { halftoneRecord } from '../tools/halftone_record'
 import { cropRecord } from '../tools/recorte_record'
 import { recordOf } from '../tools/tool_record'
-import { idsToPrune, newProjectId, projectName, readProjectDoc, sortEntries, storeArtworkState, type ProjectEntry } from './project_doc'
+import { idsToPrune, newProjectId, projectName, readProjectDoc, readProjectRecord, sortEntries, storeArtworkState, type ProjectEntry } from './project_doc'
 
 const goodState = {
   cfg: { ...defaultHalftoneSettings, widthCm: 30 },
@@ -63,6 +63,22 @@ describe('stored project documents', () => {
     expect(stored(d.state).cut).toEqual({ recipe: EMPTY_RECIPE, applied: false })
     expect(stored(d.state).frame).toBeNull()
     expect(stored(d.state).ht.applied).toBe(false)
+  })
+
+  it('reads a date no clock can show as 0, so the project lists and is pruned as the oldest', () => {
+    for (const savedAt of [1e300, -9e15]) expect(readProjectDoc({ v: 1, name: 'x', savedAt, state: goodState })!.savedAt).toBe(0)
+    expect(readProjectDoc({ v: 1, name: 'x', savedAt: 8.64e15, state: goodState })!.savedAt).toBe(8.64e15)
+  })
+
+  it('refuses a record whose recipe holds a cycle or a value JSON cannot write, alone', () => {
+    const cyclic: Record<string, unknown> = { k: 'cor' }
+    cyclic.self = cyclic
+    const file = new Blob(['x'])
+    for (const op of [cyclic, { k: 'cor', big: 10n }]) {
+      const state = { ...goodState, cut: { recipe: { ops: [op], strokes: [], refine: {} }, applied: true } }
+      expect(readProjectRecord({ id: 'p', doc: { v: 1, name: 'x', savedAt: 1, state }, file, fileName: 'a.png' })).toBeNull()
+    }
+    expect(readProjectRecord({ id: 'p', doc: { v: 1, name: 'x', savedAt: 1, state: goodState }, file, fileName: 'a.png' })).not.toBeNull()
   })
 })
 

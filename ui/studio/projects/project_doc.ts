@@ -43,19 +43,29 @@ export function readArtworkState(v: unknown): ArtworkState | null {
 /** The state as stored: the live settings and each tool's record under its stored name. */
 export const storeArtworkState = (s: ArtworkState) => ({ cfg: s.cfg, ...storeRecords(s.records) })
 
+/** A time a Date can hold (±8.64e15 ms): a larger finite number would show as "NaN/NaN". */
+const isDate = (v: unknown): v is number => finite(v) && Math.abs(v) <= 8.64e15
+
 /** The stored document as a valid one, or null when it cannot be used. */
 export function readProjectDoc(v: unknown): ProjectDoc | null {
   if (!isObject(v) || v.v !== 1 || !isObject(v.state)) return null
   const state = readArtworkState(v.state)
   if (!state) return null
   const rawName = typeof v.name === 'string' ? Array.from(v.name.trim()).slice(0, 80).join('') : ''
-  return { v: 1, name: rawName || 'Projeto sem nome', savedAt: finite(v.savedAt) ? v.savedAt : 0, state }
+  return { v: 1, name: rawName || 'Projeto sem nome', savedAt: isDate(v.savedAt) ? v.savedAt : 0, state }
 }
 
-/** The whole stored record, or null (no file, wrong types, bad document). */
+/** The whole stored record, or null (no file, wrong types, bad document). A record the validators
+ *  cannot even walk (a cycle, a value JSON cannot write) is as unusable as any other bad record:
+ *  it never hides the rest of the list. */
 export function readProjectRecord(v: unknown): ProjectRecord | null {
   if (!isObject(v) || typeof v.id !== 'string' || !(v.file instanceof Blob)) return null
-  const doc = readProjectDoc(v.doc)
+  let doc: ProjectDoc | null
+  try {
+    doc = readProjectDoc(v.doc)
+  } catch {
+    return null
+  }
   if (!doc) return null
   return { id: v.id, doc, file: v.file, fileName: typeof v.fileName === 'string' && v.fileName ? v.fileName : 'imagem' }
 }

@@ -20,7 +20,8 @@ export const unreadableProjects = computed(() => skipped.value)
 let restoring = false
 
 export async function refreshProjects(): Promise<void> {
-  const r = await listProjects()
+  const r = await listProjects().catch(() => null)
+  if (!r) return // the list stays as it was; saving still reports its own outcome
   entries.value = r.entries
   skipped.value = r.skipped
 }
@@ -58,7 +59,8 @@ export async function openProject(id: string): Promise<boolean> {
   try {
     record = await readProject(id)
   } catch {}
-  if (!record) {
+  // A record whose stored file can no longer be read is a broken project, not a bad image.
+  if (!record || !(await record.file.slice(0, 1).arrayBuffer().then(() => true, () => false))) {
     showError(OPEN_FAILED)
     return false
   }
