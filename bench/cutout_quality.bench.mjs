@@ -84,6 +84,13 @@ try {
       const o = metrics(rgba(ours), fg)
       execFileSync(kolmipro, ['fundo', input, '--halos', '100', '-o', ours], { stdio: 'ignore' })
       const full = metrics(rgba(ours), fg)
+      // Ours tuned as the peer is: the best tolerance (by band SAD), halo removal at 100.
+      let tuned = null
+      for (const t of [15, 25, 35, 45, 60]) {
+        execFileSync(kolmipro, ['fundo', input, '--halos', '100', '--tolerancia', String(t), '-o', ours], { stdio: 'ignore' })
+        const r = metrics(rgba(ours), fg)
+        if (!tuned || r.sad < tuned.sad) tuned = { ...r, tolerance: t }
+      }
       let best = null
       for (const f of fuzzes) {
         const peer = join(dir, 'peer.png')
@@ -93,7 +100,7 @@ try {
         const p = metrics(rgba(peer), fg)
         if (!best || p.sad < best.sad) best = { ...p, fuzz: f }
       }
-      rows.push({ fname, bname, o, full, best })
+      rows.push({ fname, bname, o, full, tuned, best })
     }
   }
 } finally {
@@ -102,10 +109,10 @@ try {
 
 const f1 = (v) => v.toFixed(1).padStart(7)
 console.log('Errors over the edge band (lower is better). ours: kolmipro fundo defaults (halos 60); h100: --halos 100;')
-console.log('peer: convert -floodfill from the corners at its best -fuzz (chosen by band SAD).')
-console.log('picture              band px |  SAD  ours   h100   peer |  grad ours   h100   peer | colour ours  h100   peer | whole ours   peer | fuzz')
-for (const { fname, bname, o, full, best } of rows)
-  console.log(`${`${fname}/${bname}`.padEnd(21)}${String(o.band).padStart(7)} | ${f1(o.sad)}${f1(full.sad)}${f1(best.sad)} | ${f1(o.grad)}${f1(full.grad)}${f1(best.grad)} | ${f1(o.colour)}${f1(full.colour)}${f1(best.colour)} | ${f1(o.whole)}${f1(best.whole)} | ${best.fuzz}%`)
+console.log('tuned: --halos 100 at the best --tolerancia of 15/25/35/45/60; peer: convert -floodfill from the corners at its best -fuzz.')
+console.log('picture              band px |  SAD  ours   h100  tuned   peer |  grad ours   h100  tuned   peer | colour ours  h100  tuned   peer | tol fuzz')
+for (const { fname, bname, o, full, tuned, best } of rows)
+  console.log(`${`${fname}/${bname}`.padEnd(21)}${String(o.band).padStart(7)} | ${f1(o.sad)}${f1(full.sad)}${f1(tuned.sad)}${f1(best.sad)} | ${f1(o.grad)}${f1(full.grad)}${f1(tuned.grad)}${f1(best.grad)} | ${f1(o.colour)}${f1(full.colour)}${f1(tuned.colour)}${f1(best.colour)} | ${tuned.tolerance} ${best.fuzz}%`)
 const sum = (k, side) => rows.reduce((s, r) => s + r[side][k], 0)
-for (const side of ['o', 'full'])
-  console.log(`${side === 'o' ? 'defaults' : '--halos 100'}: SAD ours/peer ${(sum('sad', side) / sum('sad', 'best')).toFixed(2)}, gradient ${(sum('grad', side) / sum('grad', 'best')).toFixed(2)}, colour ${(sum('colour', side) / sum('colour', 'best')).toFixed(2)}`)
+for (const [side, name] of [['o', 'defaults'], ['full', '--halos 100'], ['tuned', 'tuned']])
+  console.log(`${name}: SAD ours/peer ${(sum('sad', side) / sum('sad', 'best')).toFixed(2)}, gradient ${(sum('grad', side) / sum('grad', 'best')).toFixed(2)}, colour ${(sum('colour', side) / sum('colour', 'best')).toFixed(2)}`)
