@@ -11,6 +11,7 @@ import { ControlsPanel } from './ControlsPanel'
 import { Dialogs } from './Dialogs'
 import { Header } from './Header'
 import { SessionNote } from '../session/SessionBadge'
+import { UpdateDialogs } from '../update/UpdateDialogs'
 import { openFromChooser } from './MenuBar'
 import { watchGlobalKeys } from '../workspace/global_keys'
 import { watchThumbnails } from '../workspace/thumbnails'
@@ -34,7 +35,8 @@ export function App() {
   useEffect(() => watchCropEditor(), [])
   useEffect(() => watchCurrentImage(), [])
   const tool = currentTool.value
-  const ownsArea = !!tool.ownsArea
+  // A tool that occupies the area shows its own workspace in place of the panel and the stage, once built.
+  const ownsArea = !!panelsOf(tool.id).Workspace
   return (
     <div class="studio" data-tool={state.value.stage} aria-busy={isLoading.value ? 'true' : 'false'}>
       <Header />
@@ -55,6 +57,7 @@ export function App() {
       </div>
       <ExportPanel />
       <Dialogs />
+      <UpdateDialogs />
       <KolmiCheckHost />
     </div>
   )

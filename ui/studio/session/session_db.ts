@@ -1,6 +1,6 @@
 // The session's record store in the browser's database: the store `sessao` of `kolmipro-projetos`,
 // shared with the tools' own session records (the tab session touches only its own keys).
-import { openDatabase, PROJECTS, SESSION } from '../projects/project_db'
+import { openDatabase, SESSION } from '../projects/project_db'
 import type { SessionStore } from './session_writer'
 
 function done(t: IDBTransaction): Promise<void> {
@@ -41,13 +41,4 @@ export const sessionDb: SessionStore = {
     const e = await navigator.storage?.estimate?.()
     return e?.quota !== undefined && e.usage !== undefined ? e.quota - e.usage : null
   },
-}
-
-/** Deletes every stored artwork of this browser profile: the session and the tools' records, and the
- *  saved projects. */
-export async function clearStoredArtworks(): Promise<void> {
-  const t = await transaction([SESSION, PROJECTS], 'readwrite')
-  t.objectStore(SESSION).clear()
-  t.objectStore(PROJECTS).clear()
-  await done(t)
 }
