@@ -8,6 +8,7 @@
 #include "engine/vector/path_compact.h"
 #include "engine/vector/path_tokens.h"
 #include "engine/vector/svg_number.h"
+#include "engine/vector/xml_preamble.h"
 
 namespace kp {
 namespace {
@@ -113,24 +114,8 @@ struct Parsed {
   std::vector<TracedPath> paths;
 };
 
-// Strips a leading XML declaration and every comment, then trims.
-std::string stripPreamble(std::string_view text) {
-  std::string_view t = trimSpace(text);
-  if (t.substr(0, 5) == "<?xml") {
-    const size_t end = t.find("?>");
-    t = end == std::string_view::npos ? std::string_view{} : t.substr(end + 2);
-  }
-  std::string out;
-  for (;;) {
-    const size_t open = t.find("<!--");
-    if (open == std::string_view::npos) break;
-    out.append(t.substr(0, open));
-    const size_t close = t.find("-->", open + 4);
-    t = close == std::string_view::npos ? std::string_view{} : t.substr(close + 3);
-  }
-  out.append(t);
-  return std::string(trimSpace(out));
-}
+// Without the XML declaration and comments, trimmed.
+std::string stripPreamble(std::string_view text) { return std::string(trimSpace(stripXmlPreamble(text))); }
 
 Parsed parse(std::string_view input) {
   const std::string text = stripPreamble(input);
