@@ -44,15 +44,15 @@ int runFundo(const std::vector<std::string>& args) {
                    {{{"-o", "--saida"}}, {{"--cor"}}, {{"--tolerancia"}}, {{"--suavidade"}}, {{"--modo"}}, {{"--limpeza"}},
                     {{"--largura-px"}}, {{"--halos"}}});
   const std::string input = given.word(0), output = given.value("-o", "");
-  if (input.empty() || output.empty()) throw UserError("Informe a imagem e a saída: kolmipro fundo ENTRADA -o SAIDA.png");
+  if (input.empty() || output.empty()) throw UsageError("Informe a imagem e a saída: kolmipro fundo ENTRADA -o SAIDA.png");
   const std::string colourText = given.value("--cor", "auto");
   const std::string modeText = given.value("--modo", "conectado");
   if (modeText != "conectado" && modeText != "global")
-    throw UserError("Modo desconhecido: " + modeText + " (use conectado ou global).");
+    throw UsageError("Modo desconhecido: " + modeText + " (use conectado ou global).");
   std::optional<Rgb8> asked;
   if (colourText != "auto") {
     asked = parseHexColor(colourText);
-    if (!asked) throw UserError("Cor inválida: " + colourText + " (use auto ou #rrggbb).");
+    if (!asked) throw UsageError("Cor inválida: " + colourText + " (use auto ou #rrggbb).");
   }
   const auto tolerance = given.number("--tolerancia", 0, 100);
   ColourOp op;

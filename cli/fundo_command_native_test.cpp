@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "cli/image_file.h"
@@ -82,16 +83,17 @@ TEST_F(FundoCommand, RefusalsLeaveTheOutputAsItWas) {
   std::ofstream(dir / "old.png") << "antes";
   const struct {
     std::string args, message;
+    int exit;  // 1: the file is refused; 2: the call itself is wrong
   } cases[] = {
-      {(dir / "noise.png").string(), "Não deu para identificar o fundo com segurança"},
-      {(dir / "logo.png").string() + " --cor '#12345g'", "Cor inválida: #12345g"},
-      {(dir / "logo.png").string() + " --cor '#00ff00'", "A borda da imagem não tem a cor #00ff00"},
-      {(dir / "logo.png").string() + " --largura-px 500", "--largura-px passa da largura do arquivo (240 px)"},
-      {(dir / "logo.png").string() + " --modo tudo", "Modo desconhecido: tudo"},
+      {(dir / "noise.png").string(), "Não deu para identificar o fundo com segurança", 1},
+      {(dir / "logo.png").string() + " --cor '#00ff00'", "A borda da imagem não tem a cor #00ff00", 1},
+      {(dir / "logo.png").string() + " --largura-px 500", "--largura-px passa da largura do arquivo (240 px)", 1},
+      {(dir / "logo.png").string() + " --cor '#12345g'", "Cor inválida: #12345g", 2},
+      {(dir / "logo.png").string() + " --modo tudo", "Modo desconhecido: tudo", 2},
   };
   for (const auto& c : cases) {
     const Outcome r = fundo(c.args + " -o " + (dir / "old.png").string());
-    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_EQ(WEXITSTATUS(r.status), c.exit) << c.args;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(readAll(dir / "old.png"), "antes");
   }
