@@ -153,6 +153,7 @@ std::string validationJson(const SvgValidation& v) {
     appendJsonString(out, v.errors[i]);
   }
   out += "],";
+  numberMember(out, "errorCount", static_cast<double>(v.errorCount));
   numberMember(out, "paths", static_cast<double>(v.paths));
   numberMember(out, "colors", static_cast<double>(v.colors));
   key(out, "viewBox");

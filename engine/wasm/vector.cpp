@@ -10,7 +10,7 @@
 //     "strokeWidth"?,"strokeOpacity"?,"strokeLinejoin"?,"strokeLinecap"?,"transform"?,"hidden"?}]},
 //     "skipped": {"reason": count}}.
 //   int32_t kp_vector_validate(const char* svg, uint32_t length)
-//     Output validator; never fails. Result: {"ok","errors":[text],"paths","colors",
+//     Output validator; never fails. Result: {"ok","errors":[the first 100 texts],"errorCount","paths","colors",
 //     "viewBox":[4]|null,"width":text|null,"height":text|null}.
 //   int32_t kp_vector_write(const char* documentJson, uint32_t length, const char* optionsJson,
 //                           uint32_t optionsLength)
