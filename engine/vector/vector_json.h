@@ -20,7 +20,8 @@ void appendDocumentJson(std::string& out, const VectorDocument& document);
 // Throws UserError "Documento vetorial inválido." when the text is not a document.
 [[nodiscard]] VectorDocument documentFromJson(std::string_view json);
 
-// {"ok","errors":[...],"paths","colors","viewBox":[4]|null,"width":text|null,"height":text|null}
+// {"ok","errors":[the first texts],"errorCount","paths","colors","viewBox":[4]|null,"width":text|null,
+//  "height":text|null}
 [[nodiscard]] std::string validationJson(const SvgValidation& v);
 // {"svg": text, "stats": {"paths","colors","commands","bytes","viewWidth","viewHeight"}}
 [[nodiscard]] std::string normalisedJson(const NormalisedSvg& n);
