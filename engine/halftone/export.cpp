@@ -35,6 +35,7 @@ PaintView printView(const ExportSize& size) {
   v.width = size.widthPx;
   v.height = size.heightPx;
   v.exact = true;
+  v.wholePixelArt = true;
   return v;
 }
 }  // namespace

@@ -41,6 +41,32 @@ TEST(PrintPng, StreamsTheSameRasterWithItsResolution) {
   EXPECT_EQ(png, other);
 }
 
+TEST(PrintPng, AnOpaquePictureFillsThePrintToItsLastColumnAndRow) {
+  struct Case {
+    double widthCm, heightCm, dpi;
+  };
+  // 295.28 × 147.64 px of art (one side rounds down, one up), then 2952.76 px wide.
+  const Case cases[] = {{2.5, 1.25, 300}, {25, 0.5, 300}, {3.1, 2.2, 254}};
+  for (const Case& c : cases) {
+    HalftonePlan plan;
+    plan.kind = PlanKind::original;
+    plan.widthCm = c.widthCm, plan.heightCm = c.heightCm;
+    plan.raster = testing::testPicture(40, 30);
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) plan.raster.pixel(x, y)[3] = 255;
+    const ExportSize size = exportSize(c.widthCm, c.heightCm, c.dpi);
+    ASSERT_EQ(size.dpi, c.dpi);
+    const Raster print = renderForPrint(plan, size);
+    int64_t notOpaque = 0;
+    for (int32_t y = 0; y < print.height; ++y)
+      for (int32_t x = 0; x < print.width; ++x) notOpaque += print.pixel(x, y)[3] != 255;
+    EXPECT_EQ(notOpaque, 0) << c.widthCm << "x" << c.heightCm << "@" << c.dpi;
+    // The corners keep the picture's own corner colours.
+    EXPECT_EQ(print.pixel(print.width - 1, print.height - 1)[0], plan.raster.pixel(39, 29)[0]);
+    EXPECT_EQ(print.pixel(0, 0)[0], plan.raster.pixel(0, 0)[0]);
+  }
+}
+
 TEST(DotBudget, RefusesAScreenTooLargeBeforeBuildingIt) {
   try {
     checkDotBudget(1000, 1000, 80, {});

@@ -99,6 +99,14 @@ void PlanPainter::addDot(int32_t i) {
   path_.addPolygon(corners);
 }
 
+RectD PlanPainter::artRect() const {
+  const double x0 = -view_.offsetX * view_.scale, y0 = -view_.offsetY * view_.scale;
+  const double x1 = x0 + plan_.widthCm * view_.scale, y1 = y0 + plan_.heightCm * view_.scale;
+  if (!view_.wholePixelArt) return {x0, y0, x1 - x0, y1 - y0};
+  const auto snap = [](double v) { return std::floor(v + 0.5); };
+  return {snap(x0), snap(y0), std::max(1.0, snap(x1) - snap(x0)), std::max(1.0, snap(y1) - snap(y0))};
+}
+
 void PlanPainter::paintLayered(const Surface& band) {
   const size_t bytes = static_cast<size_t>(band.width) * band.height * 4;
   scratch_.assign(bytes, 0);
@@ -106,8 +114,7 @@ void PlanPainter::paintLayered(const Surface& band) {
   const int64_t stride = int64_t{band.width} * 4;
   const Surface scratch{scratch_.data(), band.width, band.height, stride, band.firstRow};
   const Surface support{scratchSupport_.data(), band.width, band.height, stride, band.firstRow};
-  const RectD art{-view_.offsetX * view_.scale, -view_.offsetY * view_.scale, plan_.widthCm * view_.scale,
-                  plan_.heightCm * view_.scale};
+  const RectD art = artRect();
   drawImage(scratch, plan_.raster.view(), art);
   const int64_t b = band.firstRow / bandRows_;
   if (!bandStart_.empty() && b >= 0 && b + 1 < static_cast<int64_t>(bandStart_.size())) {
@@ -145,9 +152,7 @@ void PlanPainter::paint(const Surface& band) {
     return;
   }
   if (plan_.kind == PlanKind::black || plan_.kind == PlanKind::original) {  // the plan's raster over the art
-    drawImage(band, plan_.raster.view(),
-              {-view_.offsetX * view_.scale, -view_.offsetY * view_.scale, plan_.widthCm * view_.scale,
-               plan_.heightCm * view_.scale});
+    drawImage(band, plan_.raster.view(), artRect());
     return;
   }
   if (plan_.kind != PlanKind::dots || bandStart_.empty()) return;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/draw/draw_image.h"
 #include "engine/draw/path.h"
 #include "engine/draw/rasterizer.h"
 #include "engine/draw/surface.h"
@@ -31,6 +32,9 @@ struct PaintView {
   int32_t width = 0, height = 0;     // target size, pixels
   std::optional<CullRect> cull;      // only what lies here must be drawn
   bool exact = false;                // export quality
+  // The art rectangle's edges rounded to whole device pixels, so a print file whose pixel size is
+  // the art's rounded size is covered to its last column and row (no half-covered edge).
+  bool wholePixelArt = false;
 };
 
 class PlanPainter {
@@ -43,6 +47,7 @@ class PlanPainter {
  private:
   void addDot(int32_t index);
   void paintLayered(const Surface& band);
+  [[nodiscard]] RectD artRect() const;  // the art in device pixels, where raster layers are drawn
   const HalftonePlan& plan_;
   PaintView view_;
   int32_t bandRows_;

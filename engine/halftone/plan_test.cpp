@@ -191,8 +191,8 @@ TEST(HalftoneGolden, PlansPaintTheSameBitsOnEveryBuild) {
       {Processing::mono, DotShape::circle, 45, 0xb0f988de3982d07d},
       {Processing::color, DotShape::diamond, 22.5, 0x809e32360b7a9f97},
       {Processing::mono, DotShape::line, 15, 0xe675bf18a56b71cd},
-      {Processing::black, DotShape::circle, 45, 0x5856452aeada1c6b},
-      {Processing::original, DotShape::circle, 45, 0x3b42b7f6c806e477},
+      {Processing::black, DotShape::circle, 45, 0xb354daa3bddcdd7a},
+      {Processing::original, DotShape::circle, 45, 0xe28f2989a0c9ab10},
   };
   for (const Case& c : cases) {
     HalftoneSettings s;

@@ -247,7 +247,7 @@ TEST(SelectivePlan, PaintsNoInkOutsideTheSupport) {
   EXPECT_EQ((std::array<uint8_t, 4>{yellow[0], yellow[1], yellow[2], yellow[3]}), (std::array<uint8_t, 4>{240, 200, 40, 255}));
   // Painting band by band or whole gives the same pixels.
   Raster whole(print.width, print.height);
-  paintPlan(plan, {.scale = 60 / 2.54, .width = whole.width, .height = whole.height, .cull = std::nullopt, .exact = true},
+  paintPlan(plan, {.scale = 60 / 2.54, .width = whole.width, .height = whole.height, .cull = std::nullopt, .exact = true, .wholePixelArt = true},
             {whole.pixels.data(), whole.width, whole.height, int64_t{whole.width} * 4, 0});
   EXPECT_EQ(whole, print);
 
