@@ -72,7 +72,7 @@ type Drawn = { canvas: HTMLCanvasElement; doc: VectorDocument; left: string | nu
 type Job = Drawn & { objects: Iterator<VectorObject> }
 
 /** Milliseconds of drawing per frame while a settled view is redrawn in the background. */
-const SLICE_MS = 8
+const SLICE_MS = 6
 
 /** The document drawn into a bitmap and reused. While the view moves (`moving`) the last bitmap is
  *  scaled and shifted; once it settles the document is redrawn at the new view into a second bitmap a
@@ -116,15 +116,20 @@ export class DocumentBitmap {
     return { canvas, doc, left, v, width, height, dpr, objects: documentObjects(doc)[Symbol.iterator]() }
   }
 
-  /** Draws objects of the job for at most `budgetMs`; the finished bitmap, or null. */
+  /** Draws objects of the job for about `budgetMs`; the finished bitmap, or null. The canvas
+   *  records drawing and rasterises it later, so every batch is flushed (a one-pixel read) before
+   *  the time is taken: the budget counts the real work. */
   private finish(job: Job, budgetMs: number): Drawn | null {
-    const ctx = job.canvas.getContext('2d')!
+    const ctx = job.canvas.getContext('2d', { willReadFrequently: true })!
     const until = performance.now() + budgetMs
-    for (let n = 0; ; n++) {
-      if ((n & 63) === 63 && performance.now() > until) return null
-      const next = job.objects.next()
-      if (next.done) return job
-      if (!next.value.hidden && next.value.id !== job.left) drawObject(ctx, next.value, job.v, job.dpr)
+    for (;;) {
+      for (let n = 0; n < 32; n++) {
+        const next = job.objects.next()
+        if (next.done) return job
+        if (!next.value.hidden && next.value.id !== job.left) drawObject(ctx, next.value, job.v, job.dpr)
+      }
+      ctx.getImageData(0, 0, 1, 1)
+      if (performance.now() > until) return null
     }
   }
 }
