@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { describe, it } from 'node:test'
-import { useStudio } from './support/browser.mjs'
+import { openEmpty, useStudio } from './support/browser.mjs'
 import { drawn, paddedPng, pngBytes, withExifOrientation, writeFixture } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
@@ -12,7 +12,7 @@ const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, WebP, G
 const s = useStudio(startServer)
 
 async function fresh() {
-  await s.b.page.goto(s.url)
+  await openEmpty(s.b.page, s.url)
   await s.b.page.locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).waitFor()
 }
 

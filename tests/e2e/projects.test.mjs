@@ -37,6 +37,10 @@ it('saves, lists after a reload and reopens a project with its state; bad record
     t.put({ id: 'p-ruim-bbbb', doc: { v: 1, state: 'quebrado' }, file, fileName: 'x.png' })
     t.put({ id: 'p-sem-arquivo', doc: { v: 1, name: 'sem arquivo', state }, fileName: 'y.png' })
     await new Promise((ok) => (t.transaction.oncomplete = ok))
+    // the working session is left out: the reload must start on the projects list, not on the open tab
+    const session = db.transaction('sessao', 'readwrite')
+    session.objectStore('sessao').clear()
+    await new Promise((ok) => (session.oncomplete = ok))
   }, png)
 
   await page.reload()

@@ -46,3 +46,12 @@ export function useStudio(start, viewport) {
   })
   return s
 }
+
+/** Opens the studio with nothing stored for it in this browser: no session to bring back, no projects. */
+export async function openEmpty(page, url) {
+  await page.goto('about:blank')
+  const cdp = await page.context().newCDPSession(page)
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'indexeddb,local_storage' })
+  await cdp.detach()
+  await page.goto(url)
+}

@@ -24,6 +24,8 @@ import {
 } from '../workspace/shell'
 import { chooseFile } from './FilePicker'
 import { openKolmiCheck } from '../../check/CheckDialog'
+import { isHost } from '../../platform/host'
+import { checkForUpdate, publishedUpdate, showUpdate } from '../update/update'
 
 /** Opens an image: in a new tab when one is open. */
 export function openFromChooser(): void {
@@ -60,6 +62,7 @@ function menus(): readonly Menu[] {
     showShortcuts,
     openCheck: openKolmiCheck,
     saveProject: () => void saveProject(),
+    update: isHost() ? { published: publishedUpdate.value?.version ?? null, show: showUpdate, check: () => void checkForUpdate(true) } : undefined,
   })
 }
 

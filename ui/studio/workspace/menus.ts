@@ -34,6 +34,8 @@ export type MenuContext = Readonly<{
   showShortcuts: () => void
   openCheck?: () => void // "KolmiCheck (pré-impressão)…"
   saveProject?: () => void // "Salvar projeto neste navegador"
+  /** The updater's entries of "Ajuda" (inside the desktop host): the published version, if any. */
+  update?: Readonly<{ published: string | null; show: () => void; check: () => void }>
 }>
 
 const NO_IMAGE = 'Abra uma imagem primeiro.'
@@ -114,6 +116,18 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
           ]
         : [item('Nenhuma arte aberta', () => {}, { disabledReason: NO_IMAGE }), item('Abrir imagem…', c.open)],
     },
-    { label: 'Ajuda', items: [item('Atalhos de teclado', c.showShortcuts, { shortcut: '?' })] },
+    {
+      label: 'Ajuda',
+      items: [
+        item('Atalhos de teclado', c.showShortcuts, { shortcut: '?' }),
+        ...(c.update
+          ? [
+              sep,
+              ...(c.update.published ? [item(`● Atualização disponível: ${c.update.published}`, c.update.show)] : []),
+              item('Verificar atualizações', c.update.check),
+            ]
+          : []),
+      ],
+    },
   ]
 }
