@@ -7,7 +7,7 @@ import { PngDetails, SvgDetails } from '../export/format_details'
 import type { ToolId } from './tool_record'
 import { registerStageView } from '../viewer/stage_views'
 import { VectorEditCanvas } from './vetor_editor/VectorEditCanvas'
-import { VectorEditPanel } from './vetor_editor/VectorEditPanel'
+import { VetorizarPanel } from './vetorizar/VetorizarPanel'
 
 export type ToolPanels = Readonly<{
   /** The controls below the panel header. */
@@ -21,7 +21,7 @@ export type ToolPanels = Readonly<{
 export const TOOL_PANELS: Readonly<Record<ToolId, ToolPanels>> = {
   imagem: { Panel: ImagePanel },
   recorte: { Panel: CropPanel, Buttons: CropButtons },
-  vetorizar: { Panel: VectorEditPanel },
+  vetorizar: { Panel: VetorizarPanel },
 }
 
 // The vector editor's stage is the vetorizar tool's view of the artwork.

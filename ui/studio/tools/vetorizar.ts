@@ -1,7 +1,11 @@
-// The vectorise-and-edit tool: not built yet (no panel, no record).
+// The vectorise-and-edit tool: its record is the kept vector (vetorizar_record.ts); its run, panel and
+// export are in ./vetorizar/, its vector editor in ./vetor_editor/.
 import { versionLabel } from '../document/versions'
 import { halftoneRecord } from './halftone_record'
 import type { ToolDef } from './tool'
+import { recordOf, withRecord } from './tool_record'
+import { vectorSvgFormat } from './vetorizar/vector_format'
+import { vectorRecord } from './vetorizar_record'
 
 export const vetorizarTool: ToolDef = {
   id: 'vetorizar',
@@ -19,6 +23,9 @@ export const vetorizarTool: ToolDef = {
   ],
   shortcutOpensChooser: true,
   hidesViewSwitch: true,
-  source: (s) => versionLabel(s.committed, halftoneRecord),
+  source: (s) => versionLabel(withRecord(s.committed, vectorRecord, null), halftoneRecord),
   takesResult: { note: 'a arte sem a retícula' },
+  done: (s) => !!recordOf(s.committed, vectorRecord),
+  record: vectorRecord,
+  formats: [vectorSvgFormat],
 }

@@ -1,0 +1,68 @@
+// The Vetorizar panel in Chromium: a drawn logo is vectorised (phases, result box, the editor takes
+// the vector), a changed setting marks the result outdated, and the "SVG — arte vetorizada" export
+// writes the vector at the artwork's physical size, read back by rsvg-convert.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { it } from 'node:test'
+import { useStudio } from './support/browser.mjs'
+import { dir } from './support/fixtures.mjs'
+import { startServer } from './support/server.mjs'
+
+const s = useStudio(startServer)
+const page = () => s.b.page
+const panel = () => page().locator('.vectorise-panel')
+
+/** 600 × 400: a red disc and a dark blue block on a transparent field. */
+function logo() {
+  const path = join(dir, 'Logo da Loja.png')
+  execFileSync('convert', ['-size', '600x400', 'xc:none', '-fill', '#d33', '-draw', 'circle 300,200 300,40', '-fill', '#246', '-draw', 'rectangle 20,20 160,120', path])
+  return path
+}
+
+it('vectorises the artwork, keeps the result and exports it at its physical size', async () => {
+  await page().goto(s.url)
+  const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).click()])
+  await chooser.setFiles(logo())
+  await page().locator('.image-name').getByText('Logo da Loja.png').waitFor()
+  await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
+
+  await panel().getByRole('heading', { name: 'Vetorizar imagem' }).waitFor()
+  await panel().getByText('Usando: Logotipos e letras.', { exact: false }).waitFor()
+  const run = panel().getByRole('button', { name: 'Vetorizar imagem' })
+  await page().waitForFunction(() => !document.querySelector('.vectorise-panel button.primary')?.disabled)
+  await run.click()
+  await panel().getByRole('heading', { name: 'Resultado pronto' }).waitFor({ timeout: 60_000 })
+  await page().getByText('Vetor pronto: 2 caminhos, 2 cores. Baixe em Baixar → SVG.').waitFor()
+  const box = await panel().locator('.vectorise-result dl').innerText()
+  assert.match(box, /Caminhos\s+2\s+Cores\s+2\s+Arquivo\s+1 KB\s+Tempo\s+\d+,\d s\s+Tamanho\s+25,0 × 16,7 cm/)
+  await panel().getByRole('button', { name: 'Vetorizar de novo' }).waitFor()
+  // The vector editor took the result.
+  await page().locator('.vector-counts').getByText('2 obj. · 2 cores').waitFor()
+  await page().screenshot({ path: join(dir, 'vetorizado.png') })
+
+  // Another stroke level: the kept result is outdated, not recomputed.
+  await panel().getByRole('button', { name: 'Suave', exact: true }).click()
+  await panel().getByText('Os ajustes mudaram depois deste vetor: vetorize de novo para aplicá-los.').waitFor()
+  await panel().getByRole('button', { name: 'Fiel' }).click()
+  await panel().getByText('Os ajustes mudaram', { exact: false }).waitFor({ state: 'detached' })
+
+  await page().getByRole('button', { name: 'Exportar' }).click()
+  const exportPanel = page().locator('.export-panel')
+  await exportPanel.getByRole('radio', { name: 'SVG — arte vetorizada' }).check()
+  await exportPanel.getByText('A arte em caminhos editáveis (curvas e cores sólidas), gerada em Vetorizar.').waitFor()
+  const [d] = await Promise.all([page().waitForEvent('download'), exportPanel.getByRole('button', { name: 'Baixar SVG vetorizado' }).click()])
+  assert.equal(d.suggestedFilename(), 'Logo-da-Loja-vetorizado.svg')
+  const path = join(dir, 'baixado.svg')
+  await d.saveAs(path)
+  const svg = readFileSync(path, 'utf8')
+  assert.match(svg, /<svg[^>]* width="250mm" height="166\.67mm"/)
+  assert.equal((svg.match(/<path /g) ?? []).length, 2)
+  await page().getByText('SVG vetorizado baixado: 2 caminhos, 2 cores.').waitFor()
+  // rsvg-convert reads it back: red in the disc's centre, blue in the block, nothing in a corner.
+  const png = join(dir, 'lido.png')
+  execFileSync('rsvg-convert', ['-w', '600', '-h', '400', '-o', png, path])
+  const at = (x, y) => execFileSync('convert', [png, '-format', `%[pixel:p{${x},${y}}]`, 'info:'], { encoding: 'utf8' })
+  assert.deepEqual([at(300, 200), at(90, 70), at(590, 390)], ['srgba(221,51,51,1)', 'srgba(34,68,102,1)', 'srgba(0,0,0,0)'])
+})
