@@ -134,7 +134,7 @@ if (!existsSync(join(ROOT, 'index.html'))) {
     await page.mouse.up()
     await page.keyboard.press('v')
   }))
-  await page.getByRole('button', { name: 'Ajustar à tela' }).click()
+  await page.locator('.vector-zoom').getByRole('button', { name: 'Ajustar à tela' }).click()
   await page.waitForTimeout(800)
   const full = await page.evaluate(async (args) => {
     const c = document.createElement('canvas')
