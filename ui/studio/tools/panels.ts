@@ -7,6 +7,7 @@ import { PngDetails, SvgDetails } from '../export/format_details'
 import type { ToolId } from './tool_record'
 import { registerStageView } from '../viewer/stage_views'
 import { VectorEditCanvas } from './vetor_editor/VectorEditCanvas'
+import { VectorDetails } from './vetorizar/VectorDetails'
 import { VetorizarPanel } from './vetorizar/VetorizarPanel'
 
 export type ToolPanels = Readonly<{
@@ -32,4 +33,5 @@ export const panelsOf = (id: ToolId): ToolPanels => TOOL_PANELS[id] ?? {}
 export const FORMAT_DETAILS: Readonly<Record<string, ComponentType>> = {
   png: PngDetails,
   'svg-halftone': SvgDetails,
+  'svg-vector': VectorDetails,
 }

@@ -7,7 +7,7 @@ import { writeExport } from '../../export/export_writer'
 import { NO_IMAGE_REASON } from '../../export/formats'
 import type { ExportFormat } from '../tool'
 import { recordOf } from '../tool_record'
-import { vectorRecord } from '../vetorizar_record'
+import { vectorRecord, type VectorResult } from '../vetorizar_record'
 import { downloadName, downloadNotice } from '../vetor_editor/download'
 import { editor, editorEngine } from '../vetor_editor/editor_store'
 import { downloadedNotice, fileBase, vectorFileName } from './vector_texts'
@@ -22,6 +22,20 @@ function documentOf(s: Studio): EditorState | null {
   return e.source === `arquivo:${key}` || e.source.startsWith(`vetorizado:${key}:`) ? e : null
 }
 
+/** What the export writes: the editor's document when it was edited (or no vector result exists),
+ *  else the kept vector. */
+export function vectorExport(s: Studio): { kind: 'document'; doc: EditorState } | { kind: 'result'; kept: VectorResult } | null {
+  const kept = recordOf(s.committed, vectorRecord)
+  const doc = documentOf(s)
+  if (doc && (isEdited(doc) || !kept)) return { kind: 'document', doc }
+  return kept ? { kind: 'result', kept } : null
+}
+
+export function visibleObjects(doc: EditorState): number {
+  const present = presentOf(doc)
+  return present.objects.count - hiddenCount(present)
+}
+
 const svgFile = (text: string, name: string) => writeExport({ bytes: new Blob([text], { type: 'image/svg+xml' }), type: 'image/svg+xml', name })
 
 export const vectorSvgFormat: ExportFormat = {
@@ -30,20 +44,18 @@ export const vectorSvgFormat: ExportFormat = {
   description: () => 'A arte em caminhos editáveis (curvas e cores sólidas), gerada em Vetorizar.',
   runLabel: 'Baixar SVG vetorizado',
   runStatus: 'Gerando o SVG…',
-  reason: (s) => (!s.image ? NO_IMAGE_REASON : recordOf(s.committed, vectorRecord) || documentOf(s) ? null : NO_VECTOR_REASON),
+  reason: (s) => (!s.image ? NO_IMAGE_REASON : vectorExport(s) ? null : NO_VECTOR_REASON),
   spec: (s) => confirmedSpec(s),
   run: async (s) => {
-    const kept = recordOf(s.committed, vectorRecord)
-    const doc = documentOf(s)
+    const what = vectorExport(s)
     const base = fileBase(s.image?.name ?? '')
-    if (doc && (isEdited(doc) || !kept)) {
-      const present = presentOf(doc)
+    if (!what) return { kind: 'failed', message: NO_VECTOR_REASON }
+    if (what.kind === 'document') {
+      const { doc } = what
       const saved = await svgFile(serialise(editorEngine(), doc), downloadName(base, isEdited(doc)))
-      if (saved.kind !== 'saved') return { kind: 'not-saved' }
-      return { kind: 'saved', notice: downloadNotice(isEdited(doc), present.objects.count - hiddenCount(present), coloursOf(doc).length) }
+      return saved.kind === 'saved' ? { kind: 'saved', notice: downloadNotice(isEdited(doc), visibleObjects(doc), coloursOf(doc).length) } : { kind: 'not-saved' }
     }
-    if (!kept) return { kind: 'failed', message: NO_VECTOR_REASON }
-    const saved = await svgFile(kept.svg, vectorFileName(s.image?.name ?? ''))
-    return saved.kind === 'saved' ? { kind: 'saved', notice: downloadedNotice(kept.stats) } : { kind: 'not-saved' }
+    const saved = await svgFile(what.kept.svg, vectorFileName(s.image?.name ?? ''))
+    return saved.kind === 'saved' ? { kind: 'saved', notice: downloadedNotice(what.kept.stats) } : { kind: 'not-saved' }
   },
 }

@@ -59,6 +59,7 @@ export async function refreshPlan(image: WorkImage | null, s: VectoriseSettings)
   }
   let a = analysis.value
   if (a?.key !== image.key) {
+    failure.value = null
     const value = await analyzeImage(image.canvas.data, image.canvas.width, image.canvas.height)
     if (state.value.image?.key !== image.key) return
     a = { key: image.key, value }
