@@ -1,6 +1,7 @@
 #include "cli/image_file.h"
 
 #include "cli/args.h"
+#include "cli/color_profile.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -47,6 +48,11 @@ ImageHeader checkedHeader(const std::vector<uint8_t>& file) {
   return header;
 }
 
+// Converts `count` pixels in place from the file's embedded profile, when it has a usable one.
+void toSrgb(std::span<const uint8_t> file, const ImageHeader& header, ProfiledPixels layout, uint8_t* pixels, int64_t count) {
+  if (const auto convert = ToSrgb::make(embeddedProfile(file, header.format), layout)) convert->apply(pixels, pixels, count);
+}
+
 // libpng's simplified reader: 16-bit, palette, grey and tRNS all come out as 8-bit RGBA.
 Raster decodePng(const std::vector<uint8_t>& file, const ImageHeader& header) {
   png_image image{};
@@ -59,6 +65,7 @@ Raster decodePng(const std::vector<uint8_t>& file, const ImageHeader& header) {
   }
   Raster out(header.width, header.height);
   if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) unreadable();
+  toSrgb(file, header, ProfiledPixels::rgba, out.pixels.data(), int64_t{out.width} * out.height);
   return out;
 }
 
@@ -103,11 +110,16 @@ Raster decodeJpeg(const std::vector<uint8_t>& file, const ImageHeader& header) {
   }
   out = Raster(header.width, header.height);
   if (cmyk) cmykRow.resize(static_cast<size_t>(header.width) * 4);
+  const std::vector<uint8_t> profile = embeddedProfile(file, header.format);
+  const auto convert = ToSrgb::make(profile, !cmyk                    ? ProfiledPixels::rgba
+                                             : cinfo.saw_Adobe_marker ? ProfiledPixels::cmykInverted
+                                                                      : ProfiledPixels::cmyk);
   while (cinfo.output_scanline < cinfo.output_height) {
     uint8_t* row = out.row(static_cast<int32_t>(cinfo.output_scanline));
     JSAMPROW target = cmyk ? cmykRow.data() : row;
     jpeg_read_scanlines(&cinfo, &target, 1);
-    if (cmyk) cmykRowToRgba(cmykRow.data(), header.width, cinfo.saw_Adobe_marker, row);
+    if (convert) convert->apply(target, row, header.width);
+    else if (cmyk) cmykRowToRgba(cmykRow.data(), header.width, cinfo.saw_Adobe_marker, row);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -131,6 +143,7 @@ Raster decodeWebp(const std::vector<uint8_t>& file, const ImageHeader& header) {
   if (!WebPAnimDecoderGetNext(decoder.get(), &pixels, &timestamp)) unreadable();
   Raster out(header.width, header.height);
   std::memcpy(out.pixels.data(), pixels, out.pixels.size());
+  toSrgb(file, header, ProfiledPixels::rgba, out.pixels.data(), int64_t{out.width} * out.height);
   return out;
 }
 
@@ -344,6 +357,7 @@ ImageRows::ImageRows(const std::string& path) {
       stream_->file = &file_;
       if (!stream_->start(channels, width_)) unreadable();
       channels_ = channels;
+      if (channels == 3) rowsToSrgb_ = ToSrgb::make(embeddedProfile(file_, header.format), ProfiledPixels::rgb);
       return;
     }
     // The same reader as decodePng, asked for fewer channels when the file is grey.
@@ -359,6 +373,7 @@ ImageRows::ImageRows(const std::string& path) {
     image.format = grey ? (alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY) : PNG_FORMAT_RGBA;
     whole_ = std::make_unique<Whole>(static_cast<size_t>(checkedMul(checkedMul(width_, height_), channels_)));
     if (!png_image_finish_read(&image, nullptr, whole_->data, 0, nullptr)) unreadable();
+    if (!grey) toSrgb(file_, header, ProfiledPixels::rgba, whole_->data, int64_t{width_} * height_);
   } else {
     // Decoded as readImageFile does, so a JPEG's EXIF orientation may swap the header's sides.
     Raster decoded = decodeFile(file_, header);
@@ -396,6 +411,7 @@ const uint8_t* ImageRows::row(int32_t y) {
   if (stream_) {
     if (y != stream_->nextRow) throw std::logic_error("ImageRows: rows asked for out of order");
     if (!stream_->next()) unreadable();
+    if (rowsToSrgb_) rowsToSrgb_->apply(stream_->row.data(), stream_->row.data(), width_);
     return stream_->row.data();
   }
   uint8_t* p = whole_->data + int64_t{y} * width_ * channels_;

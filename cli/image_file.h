@@ -1,6 +1,7 @@
 // Decoding of image files for the command line: PNG, JPEG, WebP and GIF (first frame) into RGBA,
 // 8 bits per channel, unpremultiplied — the raster the studio gets from the browser's decoder (fully
-// transparent pixels are transparent black, as a canvas gives them; a JPEG's EXIF orientation applied).
+// transparent pixels are transparent black, as a canvas gives them; a JPEG's EXIF orientation applied;
+// an embedded RGB or CMYK colour profile converted to sRGB, as the studio's decoder does).
 // The header's dimensions are checked against kMaxDecodePixels before any pixel is decoded, so a small
 // file that would expand to gigabytes is refused at once. Errors are `kp::UserError` in Portuguese.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/color_profile.h"
 #include "engine/core/raster.h"
 
 namespace kp::cli {
@@ -47,6 +49,7 @@ class ImageRows {
   std::vector<uint8_t> file_;  // the file's bytes, while rows are decoded from them
   std::unique_ptr<PngStream> stream_;
   std::unique_ptr<Whole> whole_;  // the image, when decoded at once
+  std::unique_ptr<ToSrgb> rowsToSrgb_;  // a streamed RGB PNG's embedded profile, applied row by row
 };
 
 }  // namespace kp::cli

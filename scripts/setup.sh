@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev brotli
-  librsvg2-common libpng-dev libjpeg-dev libwebp-dev libgif-dev zlib1g-dev libgtest-dev
+  librsvg2-common libpng-dev libjpeg-dev libwebp-dev libgif-dev zlib1g-dev liblcms2-dev icc-profiles-free libgtest-dev
   emscripten nodejs chromium xvfb xauth minisign pngcheck unzip python3 imagemagick potrace librsvg2-bin
   openssl libjson-glib-dev libsoup-3.0-dev x11-utils
 )
