@@ -44,6 +44,7 @@ import { fitView, resized, wheelFactor, zoomAt, zoomTo, type Viewport } from '..
 import { act, actOnEngine, editor, editorEngine, editorView, followOpenedSvg, stageTool, type EditorView } from './editor_store'
 import { drawObject, DocumentBitmap, pathOf, pickObject, setView } from './stage_paint'
 import { SelectionBar } from './SelectionBar'
+import { runCheck, type CheckView } from './check_run'
 import './vector_editor.css'
 
 export const NO_VECTOR_TEXT = 'Vetorize uma imagem ou abra um SVG para editar objetos.'
@@ -113,6 +114,7 @@ function EditorStage(props: { active: boolean }) {
   const [divider, setDivider] = useState(0.5)
   const [spaceHeld, setSpaceHeld] = useState(false)
   const [original, setOriginal] = useState<LevelBitmap[] | null>(null)
+  const [check, setCheck] = useState<CheckView | 'running' | null>(null)
   const bitmap = useRef(new DocumentBitmap())
   const drag = useRef<Drag | null>(null)
   const live = useRef<{ id: string; d: string } | null>(null)
@@ -132,6 +134,15 @@ function EditorStage(props: { active: boolean }) {
     if (image) void levelBitmaps(image).then((l) => on && setOriginal(l))
     return () => void (on = false)
   }, [image])
+
+  // The check is kept until the source image or the present document changes.
+  const present = s.history.present
+  useEffect(() => setCheck(null), [image, present])
+  useEffect(() => {
+    if (mode !== 'check' || check !== null || !image) return
+    setCheck('running')
+    void runCheck(image, present).then((r) => setCheck((c) => (c === 'running' ? r : c)))
+  }, [mode, check, image, present])
 
   // Stage size; a new view box or the first size fits the view, a resize keeps the drawing centred.
   useEffect(() => {
@@ -228,6 +239,12 @@ function EditorStage(props: { active: boolean }) {
       ctx.fillText('Vetor', cut + 14, ab.y + 22)
     } else {
       drawOriginal()
+      if (check && check !== 'running' && check.overlay) {
+        ctx.setTransform(dpr, 0, 0, dpr, 0, 0)
+        ctx.imageSmoothingEnabled = false
+        ctx.drawImage(check.overlay, ab.x, ab.y, ab.w, ab.h)
+        ctx.imageSmoothingEnabled = true
+      }
       drawCheckOutlines(ctx, view, dpr)
     }
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0)
@@ -605,6 +622,17 @@ function EditorStage(props: { active: boolean }) {
         <button title="Tamanho real: 1 px do vetor = 1 px da tela" onClick={() => zoom.to(1)}>100%</button>
         <button onClick={zoom.fit}>Ajustar à tela</button>
       </div>
+      {mode === 'check' && check && (
+        <div class="vector-check" role="status">
+          {check === 'running' ? (
+            'Conferindo o vetor com a imagem original…'
+          ) : (
+            <>
+              <span class={check.ok ? 'vector-check-ok' : 'vector-check-warn'}>●</span> {check.text}
+            </>
+          )}
+        </div>
+      )}
       {s.message && (
         <div class="vector-toast" role="status" key={s.message.seq}>
           {s.message.text}
