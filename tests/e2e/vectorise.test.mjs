@@ -75,6 +75,14 @@ it('vectorises the artwork, keeps the result and exports it at its physical size
   await panel().getByRole('button', { name: 'Vetorizar de novo' }).waitFor()
   assert.equal(await panel().locator('.error-line').count(), 0)
   assert.match(await panel().locator('.vectorise-result dl').innerText(), /Caminhos\s+2\s+Cores\s+2/)
+
+  // Single colour: the plan's note under the button, then one colour in the result and the editor.
+  await panel().getByRole('button', { name: 'Cor única' }).click()
+  await panel().getByText('Cor única: tudo o que não é fundo vira uma forma só, na cor escolhida.', { exact: false }).waitFor()
+  assert.equal(await panel().getByText('Tipo de imagem').count(), 0)
+  await panel().getByRole('button', { name: 'Vetorizar de novo' }).click()
+  await page().getByText(/^Vetor pronto: \d+ caminhos?, 1 cores\./).waitFor({ timeout: 60_000 })
+  await page().locator('.vector-counts').getByText('· 1 cores').waitFor()
   await panel().locator('.vectorise-advanced summary').click()
   await panel().locator('.vectorise-advanced').scrollIntoViewIfNeeded()
   await page().screenshot({ path: join(dir, 'ajustes.png') })

@@ -4,7 +4,7 @@ import { useEffect } from 'preact/hooks'
 import { ADVANCED_RANGES, KINDS, QUALITIES, strokeLevel, type StrokeLevel, type VectoriseAdvanced, type VectoriseSettings } from '../../../vector/settings'
 import { formatDecimal } from '../../format'
 import { state } from '../../store'
-import { analysis, cancelVectorise, failure, keptResult, outdated, phase, PHASE_TEXTS, plan, refreshPlan, runVectorise, settings } from './vectorise_run'
+import { analysis, cancelVectorise, failure, keptResult, outdated, phase, PHASE_TEXTS, plan, refreshPlan, runVectorise, settings, showInEditor } from './vectorise_run'
 import { fileSize, isHeavy, runTime, sizeCmText } from './vector_texts'
 import './vectorise.css'
 
@@ -58,10 +58,13 @@ export function VectorisePanel() {
   useEffect(() => {
     void refreshPlan(image, s).catch((e) => (failure.value = e instanceof Error ? e.message : String(e)))
   }, [image, s])
+  const kept = keptResult.value
+  useEffect(() => {
+    if (image && kept) void showInEditor(image, kept)
+  }, [image, kept])
   const level = strokeLevel(s)
   const a = analysis.value?.value
   const running = phase.value !== null
-  const kept = keptResult.value
   const ready = !!image && !!plan.value && analysis.value?.key === image.key
   const kindNote =
     s.kind === 'auto'

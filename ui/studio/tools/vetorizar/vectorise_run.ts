@@ -16,7 +16,7 @@ import { commitVersion, type Studio } from '../../document/studio'
 import { notify, state, updateStudio } from '../../store'
 import { recordOf, withRecord } from '../tool_record'
 import { cropRecord } from '../recorte_record'
-import { vectorRecord } from '../vetorizar_record'
+import { vectorRecord, type VectorResult } from '../vetorizar_record'
 import { openVector } from '../vetor_editor/editor_store'
 import { readyStatus } from './vector_texts'
 
@@ -77,6 +77,16 @@ export function physicalCm(s: Studio): { w: number; h: number } | null {
   return { w, h: w * s.image.aspect }
 }
 
+const keptIds = new WeakMap<VectorResult, number>()
+let nextKeptId = 1
+
+/** The kept vector in the vector editor: the same kept result keeps its document and its edits. */
+export function showInEditor(image: WorkImage, kept: VectorResult): Promise<void> {
+  let id = keptIds.get(kept)
+  if (id === undefined) keptIds.set(kept, (id = nextKeptId++))
+  return openVector(`vetorizado:${image.key}:${id}`, kept.svg)
+}
+
 export async function runVectorise(): Promise<void> {
   const s = state.value
   const image = s.image
@@ -106,7 +116,7 @@ export async function runVectorise(): Promise<void> {
     if (n !== runNumber || state.value.image?.key !== image.key) return
     const kept = { ...result, physicalCm: cm, key: resultKey(image, chosen) }
     updateStudio((x) => commitVersion(x, withRecord(x.committed, vectorRecord, kept)))
-    await openVector(`vetorizado:${image.key}:${n}`, result.svg)
+    await showInEditor(image, kept)
     notify(readyStatus(result.stats))
   } catch (e) {
     if (n === runNumber && !(e instanceof WorkerCancelled)) failure.value = e instanceof Error ? e.message : String(e)
