@@ -391,7 +391,11 @@ function EditorStage(props: { active: boolean }) {
 
   const onPointerDown = (e: PointerEvent) => {
     if (!view) return
-    canvasRef.current!.setPointerCapture(e.pointerId)
+    try {
+      canvasRef.current!.setPointerCapture(e.pointerId)
+    } catch {
+      // a pointer the browser no longer tracks: the drag still works while it stays on the stage
+    }
     const { x, y } = local(e)
     pointers.current.set(e.pointerId, { x, y })
     if (pointers.current.size === 2) {
