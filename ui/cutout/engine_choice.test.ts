@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { decideEngine, machineProfile, portraitFace, protectedFace, type FaceBox, type MemoryReading } from './engine_choice'
+import { decideEngine, machineProfile, portraitFace, protectedFace, type MemoryReading } from './engine_choice'
+import type { FaceBox } from './engine_ids'
 import type { ColorOp } from './recipe'
 
 const desktop = (totalMb: number, availMb: number): MemoryReading => ({ totalMb, availMb, deviceMemoryGb: null, cores: 8, source: 'desktop' })

@@ -3,12 +3,8 @@
 // list of fallbacks. Pure decisions on small records; the flat-art test on pixels is the engine's
 // (cutout_engine.ts), the run itself is the automatic removal's.
 import { systemMemory } from '../platform/host'
+import type { EngineId, FaceBox } from './engine_ids'
 import type { ColorOp } from './recipe'
-
-export type EngineId = 'portrait' | 'general' | 'standard' | 'light' | 'color'
-export const ENGINE_IDS: readonly EngineId[] = ['portrait', 'general', 'standard', 'light', 'color']
-
-export type FaceBox = Readonly<{ x0: number; y0: number; x1: number; y1: number; score: number }>
 
 export type MemoryReading = Readonly<{
   totalMb: number | null

@@ -1,7 +1,7 @@
 // The segmentation models: where each file is served from, its size, input geometry, normalisation
 // and how its first output is read. The inference worker checks each download against `bytes` and
 // `sha256` (the digests of the published files, recorded when the model files are assembled).
-import type { EngineId } from './engine_choice'
+import type { EngineId } from './engine_ids'
 
 export type ModelInput = Readonly<{ kind: 'square'; side: number }> | Readonly<{ kind: 'shortest'; side: number; div: number }>
 

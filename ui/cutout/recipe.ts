@@ -3,7 +3,7 @@
 // Every coordinate and size is relative to the original image. Recipes are compared by identity
 // (the same instance), never by content: each operation returns a new recipe, or the same one when
 // nothing changed. The engine reads the same fields (engine/cutout/cut_recipe.h).
-import type { EngineId, FaceBox } from './engine_choice'
+import type { EngineId, FaceBox } from './engine_ids'
 
 export type NormPoint = Readonly<{ x: number; y: number }>
 

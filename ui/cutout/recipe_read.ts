@@ -4,7 +4,7 @@
 // would remove black artwork.
 import type { AiOp, BrushStroke, ColorOp, CutOp, CutRecipe, EnhanceSettings, NormPoint, RefineSettings } from './recipe'
 import { DEFAULT_REFINE, EMPTY_RECIPE } from './recipe'
-import { ENGINE_IDS, type EngineId, type FaceBox } from './engine_choice'
+import { ENGINE_IDS, type EngineId, type FaceBox } from './engine_ids'
 
 type Obj = Record<string, unknown>
 const isObj = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v)

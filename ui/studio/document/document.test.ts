@@ -54,8 +54,8 @@ describe('versions', () => {
   })
 
   it('compares recipes by identity, not by content', () => {
-    const a: CutRecipe = { ops: [1], strokes: [], refine: null }
-    const b: CutRecipe = { ops: [1], strokes: [], refine: null }
+    const a: CutRecipe = { ...EMPTY_RECIPE, strokes: [{ mode: 'erase', size: 0.02, hardness: 1, opacity: 1, pts: [0.5, 0.5] }] }
+    const b: CutRecipe = { ...EMPTY_RECIPE, strokes: [{ mode: 'erase', size: 0.02, hardness: 1, opacity: 1, pts: [0.5, 0.5] }] }
     let v = addVersion(start, 7, withRecord(original, cutRecord, { recipe: a, applied: true }), 2).versions
     v = addVersion(v, 7, withRecord(original, cutRecord, { recipe: b, applied: true }), 3).versions
     expect(v.list).toHaveLength(3)

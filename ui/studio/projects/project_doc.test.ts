@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings } from '../../halftone/settings'
 import type { ArtworkState } from '../document/artwork'
+import { DEFAULT_REFINE } from '../../cutout/recipe'
 import { cutRecord, EMPTY_RECIPE } from '../tools/fundo_record'
 import { halftoneRecord } from '../tools/halftone_record'
 import { cropRecord } from '../tools/recorte_record'
@@ -10,7 +11,14 @@ import { idsToPrune, newProjectId, projectName, readProjectDoc, readProjectRecor
 
 const goodState = {
   cfg: { ...defaultHalftoneSettings, widthCm: 30 },
-  cut: { recipe: { ops: [{ k: 'cor' }], strokes: [], refine: {} }, applied: true },
+  cut: {
+    recipe: {
+      ops: [{ kind: 'color', hex: '#ffffff', seed: { x: 0, y: 0 }, tolerance: 20, softness: 10, cleanup: 30, mode: 'connected' }],
+      strokes: [],
+      refine: DEFAULT_REFINE,
+    },
+    applied: true,
+  },
   frame: { x: 0.1, y: 0.2, w: 0.5, h: 0.5 },
   ht: { applied: true, cfg: { ...defaultHalftoneSettings, lpi: 40 } },
 }
@@ -70,15 +78,16 @@ describe('stored project documents', () => {
     expect(readProjectDoc({ v: 1, name: 'x', savedAt: 8.64e15, state: goodState })!.savedAt).toBe(8.64e15)
   })
 
-  it('refuses a record whose recipe holds a cycle or a value JSON cannot write, alone', () => {
+  it('drops a recipe operation that holds a cycle or a value JSON cannot write, keeping the record', () => {
     const cyclic: Record<string, unknown> = { k: 'cor' }
     cyclic.self = cyclic
     const file = new Blob(['x'])
     for (const op of [cyclic, { k: 'cor', big: 10n }]) {
       const state = { ...goodState, cut: { recipe: { ops: [op], strokes: [], refine: {} }, applied: true } }
-      expect(readProjectRecord({ id: 'p', doc: { v: 1, name: 'x', savedAt: 1, state }, file, fileName: 'a.png' })).toBeNull()
+      const record = readProjectRecord({ id: 'p', doc: { v: 1, name: 'x', savedAt: 1, state }, file, fileName: 'a.png' })!
+      expect(stored(record.doc.state).cut.recipe).toBe(EMPTY_RECIPE)
+      expect(() => JSON.stringify(storeArtworkState(record.doc.state))).not.toThrow()
     }
-    expect(readProjectRecord({ id: 'p', doc: { v: 1, name: 'x', savedAt: 1, state: goodState }, file, fileName: 'a.png' })).not.toBeNull()
   })
 })
 

@@ -1,38 +1,37 @@
 // The background-removal tool's committed record: its recipe and whether it is applied. Recipes are
-// compared by identity (the same committed instance), never by content. The stored recipe is checked
-// for its shape only; the removal recipe's own validator takes this place when its tool is built.
+// compared by identity (the same committed instance), never by content. A stored recipe goes through
+// the recipe's own validator (bad operations dropped, numbers clamped).
+import { EMPTY_RECIPE, type CutRecipe } from '../../cutout/recipe'
+import { readCutRecipe } from '../../cutout/recipe_read'
 import { isObject } from '../document/stored'
 import type { ToolRecord } from './tool_record'
 
-/** Background-removal recipe: operations, brush strokes, refinement and optional denoise. */
-export type CutRecipe = Readonly<{
-  ops: readonly unknown[]
-  strokes: readonly unknown[]
-  refine: unknown
-  enhance?: unknown
-}>
-export const EMPTY_RECIPE: CutRecipe = Object.freeze({ ops: Object.freeze([]), strokes: Object.freeze([]), refine: null })
-export const isEmptyRecipe = (r: CutRecipe) => r.ops.length === 0 && r.strokes.length === 0 && r.enhance == null
+export { EMPTY_RECIPE, isEmptyRecipe, type CutRecipe } from '../../cutout/recipe'
 
 export type CutState = Readonly<{ recipe: CutRecipe; applied: boolean }>
 export const NO_CUT: CutState = Object.freeze({ recipe: EMPTY_RECIPE, applied: false })
+
+/** FNV-1a over a mask's bytes: masks enter the intern key by length and digest, not element by element. */
+function maskDigest(bytes: Uint8Array): string {
+  let h = 0x811c9dc5
+  for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193)
+  return `u8:${bytes.length}:${(h >>> 0).toString(16)}`
+}
 
 /** Restored recipes are interned by content, so a reload gives the same instance for the same
  *  recipe and versions compared by identity never duplicate after reopening. */
 const interned = new Map<string, CutRecipe>()
 function internRecipe(r: CutRecipe): CutRecipe {
-  const key = JSON.stringify(r)
+  const key = JSON.stringify(r, (_k, v: unknown) => (v instanceof Uint8Array ? maskDigest(v) : v))
   const known = interned.get(key)
   if (known) return known
-  const frozen = Object.freeze({ ...r })
-  interned.set(key, frozen)
-  return frozen
+  interned.set(key, r)
+  return r
 }
 
 function readRecipe(v: unknown): CutRecipe {
-  if (!isObject(v) || !Array.isArray(v.ops) || !Array.isArray(v.strokes) || !isObject(v.refine)) return EMPTY_RECIPE
-  if (v.ops.length === 0 && v.strokes.length === 0 && v.enhance == null) return EMPTY_RECIPE
-  return internRecipe({ ops: v.ops, strokes: v.strokes, refine: v.refine, ...(v.enhance != null ? { enhance: v.enhance } : {}) })
+  const recipe = readCutRecipe(v)
+  return recipe === null || recipe === EMPTY_RECIPE ? EMPTY_RECIPE : internRecipe(recipe)
 }
 
 export const cutRecord: ToolRecord<CutState> = Object.freeze({
