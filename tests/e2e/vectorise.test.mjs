@@ -6,13 +6,21 @@ import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { it } from 'node:test'
-import { useStudio } from './support/browser.mjs'
+import { openEmpty, useStudio } from './support/browser.mjs'
 import { dir } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
 const s = useStudio(startServer)
 const page = () => s.b.page
 const panel = () => page().locator('.vectorise-panel')
+
+/** Uploads the logo and opens a tool. */
+async function openLogo(tool) {
+  const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).click()])
+  await chooser.setFiles(logo())
+  await page().locator('.image-name').getByText('Logo da Loja.png').waitFor()
+  await page().locator('.rail-tool', { hasText: tool }).click()
+}
 
 /** 600 × 400: a red disc and a dark blue block on a transparent field. */
 function logo() {
@@ -22,11 +30,8 @@ function logo() {
 }
 
 it('vectorises the artwork, keeps the result and exports it at its physical size', async () => {
-  await page().goto(s.url)
-  const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).click()])
-  await chooser.setFiles(logo())
-  await page().locator('.image-name').getByText('Logo da Loja.png').waitFor()
-  await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
+  await openEmpty(page(), s.url)
+  await openLogo('Vetorizar')
 
   await panel().getByRole('heading', { name: 'Vetorizar imagem' }).waitFor()
   await panel().getByText('Usando: Logotipos e letras.', { exact: false }).waitFor()
@@ -86,4 +91,31 @@ it('vectorises the artwork, keeps the result and exports it at its physical size
   await panel().locator('.vectorise-advanced summary').click()
   await panel().locator('.vectorise-advanced').scrollIntoViewIfNeeded()
   await page().screenshot({ path: join(dir, 'ajustes.png') })
+})
+
+it('vectorises the applied crop by default, or the whole original at the larger print size', async () => {
+  await openEmpty(page(), s.url)
+  await openLogo('Recortar')
+  const box = await page().locator('.crop-draft').boundingBox()
+  await page().mouse.move(box.x + box.width, box.y + box.height)
+  await page().mouse.down()
+  await page().mouse.move(box.x + box.width / 2, box.y + box.height, { steps: 4 })
+  await page().mouse.up()
+  await page().locator('.action-status').getByText('Área selecionada: 300 × 400 px · 50% × 100%').waitFor()
+  await page().getByRole('button', { name: '✓ Aplicar recorte' }).click()
+  await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
+
+  const size = () => panel().locator('.vectorise-result dd').last().innerText()
+  assert.equal(await panel().getByRole('radio', { name: 'Arte editada' }).isChecked(), true)
+  await page().waitForFunction(() => !document.querySelector('.vectorise-panel button.primary')?.disabled)
+  await panel().getByRole('button', { name: 'Vetorizar imagem' }).click()
+  await panel().getByRole('heading', { name: 'Resultado pronto' }).waitFor({ timeout: 60_000 })
+  assert.equal(await size(), '25,0 × 33,3 cm')
+
+  await panel().getByRole('radio', { name: 'Arte original' }).check()
+  await panel().getByText('Os ajustes mudaram depois deste vetor: vetorize de novo para aplicá-los.').waitFor()
+  await page().waitForFunction(() => !document.querySelector('.vectorise-panel button.primary')?.disabled)
+  await panel().getByRole('button', { name: 'Vetorizar de novo' }).click()
+  await panel().getByText('Os ajustes mudaram', { exact: false }).waitFor({ state: 'detached' })
+  assert.equal(await size(), '50,0 × 33,3 cm')
 })

@@ -3,8 +3,9 @@
 import { useEffect } from 'preact/hooks'
 import { ADVANCED_RANGES, KINDS, QUALITIES, strokeLevel, type StrokeLevel, type VectoriseAdvanced, type VectoriseSettings } from '../../../vector/settings'
 import { formatDecimal } from '../../format'
+import { committedFrame } from '../../document/crop_edits'
 import { state } from '../../store'
-import { analysis, cancelVectorise, failure, keptResult, outdated, phase, PHASE_TEXTS, plan, refreshPlan, runVectorise, settings, showInEditor } from './vectorise_run'
+import { analysis, cancelVectorise, failure, keptResult, outdated, phase, PHASE_TEXTS, plan, refreshPlan, runVectorise, settings, showInEditor, currentSource, sourcePick } from './vectorise_run'
 import { fileSize, isHeavy, runTime, sizeCmText } from './vector_texts'
 import './vectorise.css'
 
@@ -13,6 +14,11 @@ const STROKES: readonly { level: StrokeLevel; label: string; hint: string }[] = 
   { level: 1, label: 'Suave', hint: 'Menos pontos e curvas mais lisas; alisa o serrilhado da imagem.' },
   { level: 2, label: 'Bem suave', hint: 'O mínimo de pontos, com quinas arredondadas. Pode fechar detalhes muito finos.' },
 ]
+
+const SOURCES = [
+  { id: 'current', label: 'Arte editada', hint: 'com o fundo e o recorte confirmados' },
+  { id: 'original', label: 'Arte original', hint: 'a imagem enviada, sem edições' },
+] as const
 
 const PART_HINTS = {
   all: 'Tudo o que não é fundo vira uma forma só, nesta cor (miolo e contorno juntos): ideal para logo e letra em baixa qualidade.',
@@ -55,9 +61,11 @@ function Choice<T extends string | number>(props: { legend: string; value: T; op
 export function VectorisePanel() {
   const image = state.value.image
   const s = settings.value
+  const source = currentSource.value
+  const sourceKey = source?.key
   useEffect(() => {
-    void refreshPlan(image, s).catch((e) => (failure.value = e instanceof Error ? e.message : String(e)))
-  }, [image, s])
+    void refreshPlan(source, s).catch((e) => (failure.value = e instanceof Error ? e.message : String(e)))
+  }, [sourceKey, s])
   const kept = keptResult.value
   useEffect(() => {
     if (image && kept) void showInEditor(image, kept)
@@ -65,7 +73,7 @@ export function VectorisePanel() {
   const level = strokeLevel(s)
   const a = analysis.value?.value
   const running = phase.value !== null
-  const ready = !!image && !!plan.value && analysis.value?.key === image.key
+  const ready = !!source && !!plan.value && analysis.value?.key === sourceKey
   const kindNote =
     s.kind === 'auto'
       ? a
@@ -78,6 +86,17 @@ export function VectorisePanel() {
       <p class="vector-note">
         Transforme sua arte em curvas vetoriais editáveis (SVG): caminhos de verdade, que ampliam sem serrilhar. A imagem original não muda.
       </p>
+      {committedFrame(state.value) && (
+        <fieldset class="vectorise-choice">
+          <legend>Vetorizar</legend>
+          {SOURCES.map((o) => (
+            <label key={o.id}>
+              <input type="radio" name="vectorise-source" checked={(sourcePick.value ?? 'current') === o.id} onChange={() => (sourcePick.value = o.id)} />
+              {o.label} <small>{o.hint}</small>
+            </label>
+          ))}
+        </fieldset>
+      )}
       <Choice
         legend="Cores do vetor"
         value={s.mono ? 'mono' : 'art'}

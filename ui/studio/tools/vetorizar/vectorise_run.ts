@@ -11,7 +11,9 @@ import { VectoriseClient } from '../../../vector/vectorise_client'
 import { planIn } from '../../../vector/vectorise_engine'
 import type { VectorisePhase, VectorisePlan } from '../../../workers/vectorise_protocol'
 import type { ImageAnalysis } from '../../../workers/image_protocol'
-import type { WorkImage } from '../../document/artwork'
+import type { RasterImage, WorkImage } from '../../document/artwork'
+import { frameKey } from '../../document/crop_frame'
+import { cutRegion } from '../../crop/current_image'
 import { commitVersion, type Studio } from '../../document/studio'
 import { notify, state, updateStudio } from '../../store'
 import { recordOf, withRecord } from '../tool_record'
@@ -32,49 +34,66 @@ export const CANCEL_NOTICE = 'Vetorização cancelada: nada foi alterado.'
 export const settings = signal<VectoriseSettings>(defaultVectoriseSettings)
 export const phase = signal<VectorisePhase | null>(null)
 export const failure = signal<string | null>(null)
-export const analysis = signal<Readonly<{ key: number; value: ImageAnalysis }> | null>(null)
+export const analysis = signal<Readonly<{ key: string; value: ImageAnalysis }> | null>(null)
 export const plan = signal<VectorisePlan | null>(null)
+/** "Vetorizar": the edited art (the applied crop) or the original image; null until chosen. */
+export const sourcePick = signal<'current' | 'original' | null>(null)
 
 let client: VectoriseClient | null = null
 let runNumber = 0
 
-/** The source is the working image as loaded; the key ties a result to the image and the settings. */
-export const sourceKey = (image: WorkImage) => `${image.key}|original`
-export const resultKey = (image: WorkImage, s: VectoriseSettings) => `${sourceKey(image)}|${settingsKey(s)}`
+export type VectoriseSource = Readonly<{ key: string; raster: RasterImage; physicalCm: Readonly<{ w: number; h: number }> }>
+
+let region: { key: string; raster: RasterImage } | null = null // the last cropped region, cut once
+
+/** The image the run reads: with an applied crop, its region (the default) or the whole original.
+ *  The print width is the artwork's; over the whole original it grows by the crop's width fraction. */
+export function sourceOf(s: Studio, pick: 'current' | 'original' | null): VectoriseSource | null {
+  const image = s.image
+  if (!image) return null
+  const frame = recordOf(s.committed, cropRecord)
+  if (frame && pick !== 'original') {
+    const key = `${image.key}|current|${frameKey(frame)}`
+    if (region?.key !== key) region = { key, raster: cutRegion(image.canvas, frame) }
+    const { raster } = region
+    const w = s.cfg.widthCm
+    return { key, raster, physicalCm: { w, h: (w * raster.height) / raster.width } }
+  }
+  const w = s.cfg.widthCm / (frame ? frame.w : 1)
+  return { key: `${image.key}|original`, raster: image.canvas, physicalCm: { w, h: w * image.aspect } }
+}
+
+export const currentSource = computed(() => sourceOf(state.value, sourcePick.value))
+
+export const resultKey = (source: VectoriseSource, s: VectoriseSettings) => `${source.key}|${settingsKey(s)}`
 
 export const keptResult = computed(() => recordOf(state.value.committed, vectorRecord))
 
-/** The kept vector was made from another image or with other settings. */
+/** The kept vector was made from another image or source, or with other settings. */
 export const outdated = computed(() => {
   const r = keptResult.value
-  const image = state.value.image
-  return !!r && !!image && r.key !== resultKey(image, settings.value)
+  const source = currentSource.value
+  return !!r && !!source && r.key !== resultKey(source, settings.value)
 })
 
-/** The analysis of the image (once per load), then the plan of the next run for the settings. */
-export async function refreshPlan(image: WorkImage | null, s: VectoriseSettings): Promise<void> {
-  if (!image) {
+/** The analysis of the source (once per source), then the plan of the next run for the settings. */
+export async function refreshPlan(source: VectoriseSource | null, s: VectoriseSettings): Promise<void> {
+  if (!source) {
     plan.value = null
     return
   }
   let a = analysis.value
-  if (a?.key !== image.key) {
+  if (a?.key !== source.key) {
     failure.value = null
-    const value = await analyzeImage(image.canvas.data, image.canvas.width, image.canvas.height)
-    if (state.value.image?.key !== image.key) return
-    a = { key: image.key, value }
+    plan.value = null
+    const { raster } = source
+    const value = await analyzeImage(raster.data, raster.width, raster.height)
+    if (currentSource.peek()?.key !== source.key) return
+    a = { key: source.key, value }
     analysis.value = a
   }
   const next = planIn(await loadEngine(), JSON.stringify(a.value), settingsJson(s))
-  if (state.value.image?.key === image.key && settings.value === s) plan.value = next
-}
-
-/** The artwork's width in cm, over the whole original when a crop is in force; the height follows the image. */
-export function physicalCm(s: Studio): { w: number; h: number } | null {
-  if (!s.image) return null
-  const frame = recordOf(s.committed, cropRecord)
-  const w = s.cfg.widthCm / (frame ? frame.w : 1)
-  return { w, h: w * s.image.aspect }
+  if (currentSource.peek()?.key === source.key && settings.value === s) plan.value = next
 }
 
 const keptIds = new WeakMap<VectorResult, number>()
@@ -88,33 +107,33 @@ export function showInEditor(image: WorkImage, kept: VectorResult): Promise<void
 }
 
 export async function runVectorise(): Promise<void> {
-  const s = state.value
-  const image = s.image
+  const image = state.value.image
+  const source = currentSource.value
   const a = analysis.value
   const p = plan.value
-  if (!image || !a || a.key !== image.key || !p) return
+  if (!image || !source || !a || a.key !== source.key || !p) return
   const n = ++runNumber
   const chosen = settings.value
   failure.value = null
   phase.value = 'load'
-  const cm = physicalCm(s)
+  const { raster, physicalCm: cm } = source
   client ??= new VectoriseClient()
   try {
     const result = await client.run(
       {
-        rgba: new Uint8Array(image.canvas.data.buffer, image.canvas.data.byteOffset, image.canvas.data.byteLength),
-        width: image.canvas.width,
-        height: image.canvas.height,
+        rgba: new Uint8Array(raster.data.buffer, raster.data.byteOffset, raster.data.byteLength),
+        width: raster.width,
+        height: raster.height,
         analysisJson: JSON.stringify(a.value),
         planJson: JSON.stringify(p),
-        physical: cm ? { widthMm: cm.w * 10, heightMm: cm.h * 10 } : null,
+        physical: { widthMm: cm.w * 10, heightMm: cm.h * 10 },
       },
       (ph) => {
         if (n === runNumber) phase.value = ph
       },
     )
     if (n !== runNumber || state.value.image?.key !== image.key) return
-    const kept = { ...result, physicalCm: cm, key: resultKey(image, chosen) }
+    const kept = { ...result, physicalCm: cm, key: resultKey(source, chosen) }
     updateStudio((x) => commitVersion(x, withRecord(x.committed, vectorRecord, kept)))
     await showInEditor(image, kept)
     notify(readyStatus(result.stats))
