@@ -29,12 +29,12 @@ TEST(EncodeGolden, PngBytesAreTheSameEverywhere) {
   using testimg::Kind;
   struct Case { Kind kind; PngColor color; int32_t w, h; double dpi; Golden golden; };
   const Case cases[] = {
-      {Kind::flatLogo, PngColor::rgba, 600, 400, 300, {0x72cec732, 3562}},
-      {Kind::dots, PngColor::rgba, 500, 300, 300, {0x6335656c, 5582}},
-      {Kind::photo, PngColor::rgba, 320, 240, 72, {0x6db270c9, 155815}},
-      {Kind::noise, PngColor::rgba, 200, 100, 0, {0xa739ac49, 80178}},
-      {Kind::photo, PngColor::gray, 320, 240, 300, {0xc1ba0d32, 39027}},
-      {Kind::dots, PngColor::bilevel, 501, 77, 1200, {0xa620d523, 336}},
+      {Kind::flatLogo, PngColor::rgba, 600, 400, 300, {0x3c889e00, 3575}},
+      {Kind::dots, PngColor::rgba, 500, 300, 300, {0xf1d34099, 5595}},
+      {Kind::photo, PngColor::rgba, 320, 240, 72, {0x9966b77a, 155828}},
+      {Kind::noise, PngColor::rgba, 200, 100, 0, {0x9edad163, 80191}},
+      {Kind::photo, PngColor::gray, 320, 240, 300, {0xb14ca775, 39040}},
+      {Kind::dots, PngColor::bilevel, 501, 77, 1200, {0x7ca02e44, 349}},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> rgba = testimg::rgba(c.kind, c.w, c.h);

@@ -71,21 +71,22 @@ TEST(PngDpi, InsertsOrReplacesExactlyOnePhysAfterIhdr) {
 
   // Several pHYs anywhere are all dropped; every other chunk keeps its bytes and its place, and
   // bytes after IEND stay.
-  std::vector<Chunk> c = chunksOf(smallPng(72));  // IHDR pHYs IDAT IEND
+  std::vector<Chunk> c = chunksOf(smallPng(72));  // IHDR pHYs sRGB IDAT IEND
   const Chunk phys = c[1];
-  const std::vector<Chunk> messy = {c[0], textChunk("a"), phys, c[2], phys, textChunk("b"), c[3]};
+  const std::vector<Chunk> messy = {c[0], textChunk("a"), phys, c[2], c[3], phys, textChunk("b"), c[4]};
   std::vector<uint8_t> in = join(messy);
   in.push_back(0x42);
   const std::vector<uint8_t> out = setPngDpi(in, 1200);
   const std::vector<Chunk> got = chunksOf(out);
-  ASSERT_EQ(got.size(), 6u);
-  const std::vector<std::string> types = {"IHDR", "pHYs", "tEXt", "IDAT", "tEXt", "IEND"};
+  ASSERT_EQ(got.size(), 7u);
+  const std::vector<std::string> types = {"IHDR", "pHYs", "tEXt", "sRGB", "IDAT", "tEXt", "IEND"};
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].type, types[i]);
   EXPECT_EQ(got[0].bytes, c[0].bytes);
   EXPECT_EQ(got[1].bytes, png::physChunk(47244));
   EXPECT_EQ(got[2].bytes, messy[1].bytes);
   EXPECT_EQ(got[3].bytes, c[2].bytes);
-  EXPECT_EQ(got[4].bytes, messy[5].bytes);
+  EXPECT_EQ(got[4].bytes, c[3].bytes);
+  EXPECT_EQ(got[5].bytes, messy[6].bytes);
   EXPECT_EQ(out.back(), 0x42);
 }
 

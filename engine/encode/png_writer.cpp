@@ -36,7 +36,8 @@ void validate(const PngParams& p) {
   if (checkedMul(p.width, pngSourceBytesPerPixel(p.color)) > kMaxRowBytes) throw std::bad_alloc();
 }
 
-// Signature, IHDR and pHYs: everything before the image data.
+// Signature, IHDR, pHYs and sRGB: everything before the image data. Every pixel the engine writes is
+// sRGB; the chunk (rendering intent 0, perceptual) says so to a RIP that would otherwise guess.
 std::vector<uint8_t> headerBytes(const PngParams& p) {
   std::vector<uint8_t> out(png::kSignature.begin(), png::kSignature.end());
   uint8_t ihdr[13] = {};
@@ -49,6 +50,8 @@ std::vector<uint8_t> headerBytes(const PngParams& p) {
     const std::vector<uint8_t> phys = png::physChunk(pixelsPerMetre(p.dpi));
     out.insert(out.end(), phys.begin(), phys.end());
   }
+  const uint8_t perceptual[1] = {0};
+  png::appendChunk(out, "sRGB", perceptual);
   return out;
 }
 

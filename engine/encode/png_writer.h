@@ -1,7 +1,7 @@
 // Streaming PNG writer for print files: 8-bit RGBA, 8-bit greyscale and 1-bit greyscale, pushed
 // band by band so a sheet several metres long never exists as one bitmap. Memory is fixed by the
 // width (two rows plus the compressor's window and block buffers), whatever the height.
-// Output goes to a `ByteSink` as it is produced: signature, IHDR, pHYs (when dpi > 0), IDAT chunks
+// Output goes to a `ByteSink` as it is produced: signature, IHDR, pHYs (when dpi > 0), sRGB, IDAT chunks
 // of at least 1 MiB (the last one shorter), IEND. On `finish` the writer re-reads the header it
 // wrote and fails when width, height or DPI differ from what was asked.
 // Rows are filtered with Sub, Up or Paeth, chosen per row (png_filter.h), then go through our own

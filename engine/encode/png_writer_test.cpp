@@ -79,8 +79,9 @@ TEST(PngWriter, ChunksAreFramedWithCrcAndIdatsOfAtLeastOneMebibyte) {
   ASSERT_GE(idatSizes.size(), 3u);
   EXPECT_EQ(types.front(), "IHDR");
   EXPECT_EQ(types[1], "pHYs");
+  EXPECT_EQ(types[2], "sRGB");
   EXPECT_EQ(types.back(), "IEND");
-  EXPECT_EQ(types.size(), idatSizes.size() + 3);
+  EXPECT_EQ(types.size(), idatSizes.size() + 4);
   for (size_t i = 0; i + 1 < idatSizes.size(); ++i) EXPECT_GE(idatSizes[i], 1u << 20);
 }
 
