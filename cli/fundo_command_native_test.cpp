@@ -11,31 +11,17 @@
 #include <unistd.h>
 
 #include "cli/image_file.h"
+#include "cli/test_process.h"
 #include "engine/cutout/test_art.h"
 #include "engine/encode/png_writer.h"
 
 namespace {
 
+using namespace kp::cli::test;
+
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = 0;
-  std::string output;
-};
-
-Outcome fundo(const std::string& args) {
-  Outcome r;
-  FILE* p = ::popen((std::string(KOLMIPRO_EXE) + " fundo " + args + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  r.status = ::pclose(p);
-  return r;
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+Outcome fundo(const std::string& args) { return runKolmipro("fundo " + args); }
 
 void writePng(const fs::path& p, const kp::Raster& r) {
   const auto png = kp::encodePng({r.width, r.height, kp::PngColor::rgba, 0}, {r.pixels, r.height, int64_t{r.width} * 4});
@@ -70,7 +56,7 @@ TEST_F(FundoCommand, RemovesTheWhiteAroundALogo) {
   EXPECT_EQ((std::array<uint8_t, 4>{outline[0], outline[1], outline[2], outline[3]}), (std::array<uint8_t, 4>{0, 0, 0, 255}));
 
   ASSERT_EQ(fundo((dir / "logo.png").string() + " --cor '#FFFFFF' -o " + (dir / "given.png").string()).status, 0);
-  EXPECT_EQ(readAll(dir / "given.png"), readAll(dir / "auto.png"));
+  EXPECT_EQ(readText(dir / "given.png"), readText(dir / "auto.png"));
   ASSERT_EQ(fundo((dir / "logo.png").string() + " --largura-px 120 -o " + (dir / "half.png").string()).status, 0);
   EXPECT_EQ(kp::cli::readImageFile((dir / "half.png").string()).height, 80);
 }
@@ -95,7 +81,7 @@ TEST_F(FundoCommand, RefusalsLeaveTheOutputAsItWas) {
     const Outcome r = fundo(c.args + " -o " + (dir / "old.png").string());
     EXPECT_EQ(WEXITSTATUS(r.status), c.exit) << c.args;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_EQ(readAll(dir / "old.png"), "antes");
+    EXPECT_EQ(readText(dir / "old.png"), "antes");
   }
 }
 

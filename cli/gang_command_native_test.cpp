@@ -9,32 +9,18 @@
 #include <string>
 
 #include "cli/image_file.h"
+#include "cli/test_process.h"
 #include "engine/encode/crc32.h"
 #include "engine/encode/png_header.h"
 #include "engine/encode/png_writer.h"
 
 namespace {
 
+using namespace kp::cli::test;
+
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = 0;
-  std::string output;
-};
-
-Outcome kolmipro(const std::string& args) {
-  Outcome r;
-  FILE* p = ::popen((std::string(KOLMIPRO_EXE) + " gang " + args + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  r.status = ::pclose(p);
-  return r;
-}
-
-std::vector<uint8_t> readAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+Outcome kolmipro(const std::string& args) { return runKolmipro("gang " + args); }
 
 void writeAll(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -77,13 +63,13 @@ TEST_F(GangCommand, AFolderBecomesARollAtItsDpi) {
   EXPECT_NE(r.output.find("leia.txt: formato não reconhecido pelo conteúdo (use PNG, JPG, WebP ou SVG)"), std::string::npos);
   EXPECT_NE(r.output.find("3 arte(s) importada(s); 1 com erro"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Conferência: nenhum erro."), std::string::npos) << r.output;
-  const auto header = kp::readPngHeader(readAll(out));
+  const auto header = kp::readPngHeader(readBytes(out));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->width, 1122);  // 19 cm usable at 150 DPI
   const Outcome media = kolmipro((dir / "arts" / "disco.png").string() + " --largura-cm 20 --dpi 150 --caixas --midia-inteira -o " +
                                  (dir / "midia.png").string());
   ASSERT_EQ(media.status, 0) << media.output;
-  EXPECT_EQ(kp::readPngHeader(readAll(dir / "midia.png"))->width, 1181);  // the whole 20 cm
+  EXPECT_EQ(kp::readPngHeader(readBytes(dir / "midia.png"))->width, 1181);  // the whole 20 cm
   EXPECT_EQ(header->dpi, 150);
   // The six discs and the star sit in the ring's hole and beside it: the file is no longer than the ring.
   EXPECT_LE(header->height, 601);
@@ -97,7 +83,7 @@ TEST_F(GangCommand, SplitRollsGoIntoAZip) {
                          out.string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("ZIP gravado: 2 partes a 72 DPI, 3 peças, nenhuma cortada."), std::string::npos) << r.output;
-  const auto zip = readAll(out);
+  const auto zip = readBytes(out);
   const std::string text(zip.begin(), zip.end());
   EXPECT_NE(text.find("gang-sheet-11x20_77cm-72dpi-parte1.png"), std::string::npos);
   EXPECT_NE(text.find("-72dpi-parte2.png"), std::string::npos);
@@ -122,7 +108,7 @@ TEST_F(GangCommand, RefusalsLeaveTheOutputAlone) {
     const Outcome r = kolmipro(c.args + " -o " + out.string());
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    const auto kept = readAll(out);
+    const auto kept = readBytes(out);
     EXPECT_TRUE(std::string(kept.begin(), kept.end()) == "antes") << c.args;
   }
   // A header claiming 160 million pixels is refused before anything is decoded.

@@ -11,26 +11,17 @@
 #include <unistd.h>
 
 #include "cli/image_file.h"
+#include "cli/test_process.h"
 #include "engine/encode/png_writer.h"
 #include "engine/halftone/presets.h"
 
 namespace {
 
+using namespace kp::cli::test;
+
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = 0;
-  std::string output;
-};
-
-Outcome halftone(const std::string& args) {
-  Outcome r;
-  FILE* p = ::popen((std::string(KOLMIPRO_EXE) + " halftone " + args + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  r.status = ::pclose(p);
-  return r;
-}
+Outcome halftone(const std::string& args) { return runKolmipro("halftone " + args); }
 
 class HalftoneCommand : public ::testing::Test {
  protected:

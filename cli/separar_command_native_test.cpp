@@ -8,31 +8,17 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/test_process.h"
 #include "engine/encode/png_writer.h"
 #include "engine/separation/test_art.h"
 
 namespace {
 
+using namespace kp::cli::test;
+
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = 0;
-  std::string output;
-};
-
-Outcome separar(const std::string& args) {
-  Outcome r;
-  FILE* p = ::popen((std::string(KOLMIPRO_EXE) + " separar " + args + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  r.status = ::pclose(p);
-  return r;
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+Outcome separar(const std::string& args) { return runKolmipro("separar " + args); }
 
 class SepararCommand : public ::testing::Test {
  protected:
@@ -53,11 +39,11 @@ TEST_F(SepararCommand, WritesTheFilmPackage) {
                             (dir / "logo.zip").string() + " --camadas " + (dir / "camadas.zip").string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("ZIP baixado: 4 fotolito(s) de 1299 × 984 px a 300 DPI"), std::string::npos) << r.output;
-  const std::string zip = readAll(dir / "logo.zip");
+  const std::string zip = readText(dir / "logo.zip");
   for (const char* entry : {"canais/00-base-branca.png", "canais/01-azul.png", "previa-composta-conferencia.png",
                             "manifesto.json", "notas-de-producao.txt"})
     EXPECT_NE(zip.find(entry), std::string::npos) << entry;
-  EXPECT_NE(readAll(dir / "camadas.zip").find("manifesto-vetor.json"), std::string::npos);
+  EXPECT_NE(readText(dir / "camadas.zip").find("manifesto-vetor.json"), std::string::npos);
 }
 
 TEST_F(SepararCommand, RefusalsLeaveTheOutputAsItWas) {
@@ -74,7 +60,7 @@ TEST_F(SepararCommand, RefusalsLeaveTheOutputAsItWas) {
     EXPECT_NE(r.status, 0) << args;
     EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
   }
-  EXPECT_EQ(readAll(dir / "old.zip"), "antigo");
+  EXPECT_EQ(readText(dir / "old.zip"), "antigo");
 }
 
 }  // namespace

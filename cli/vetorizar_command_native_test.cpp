@@ -8,25 +8,16 @@
 #include <fstream>
 #include <string>
 
+#include "cli/test_process.h"
 #include "engine/encode/png_writer.h"
 
 namespace {
 
+using namespace kp::cli::test;
+
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = 0;
-  std::string output;
-};
-
-Outcome vetorizar(const std::string& args) {
-  Outcome r;
-  FILE* p = ::popen((std::string(KOLMIPRO_EXE) + " vetorizar " + args + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  r.status = ::pclose(p);
-  return r;
-}
+Outcome vetorizar(const std::string& args) { return runKolmipro("vetorizar " + args); }
 
 std::string contents(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
