@@ -47,6 +47,8 @@ export async function decodeFile(m: EngineModule, file: Blob, side: number): Pro
   withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_whole', ptr, len))
   const swapped = (header.orientation ?? 1) >= 5 // EXIF 5..8 swap width and height on display
   const native = swapped ? { w: header.height, h: header.width } : { w: header.width, h: header.height }
+  // The decoder converts an embedded colour profile (Adobe RGB, Display P3, CMYK) to sRGB, its
+  // default, so the engine always works on sRGB as the command line does with Little CMS.
   // The browser's decoder scales down at high quality, so a large photo never exists at full size in
   // the page or in module memory. A JPEG (no transparency) is scaled straight to the working size;
   // for the other formats the decoder makes only the whole halvings and the engine the final scaled
@@ -57,7 +59,7 @@ export async function decodeFile(m: EngineModule, file: Blob, side: number): Pro
   try {
     bitmap = await createImageBitmap(
       file,
-      pre.w === native.w ? { premultiplyAlpha: 'none', colorSpaceConversion: 'none' } : { resizeWidth: pre.w, resizeHeight: pre.h, resizeQuality: 'high' },
+      pre.w === native.w ? { premultiplyAlpha: 'none' } : { resizeWidth: pre.w, resizeHeight: pre.h, resizeQuality: 'high' },
     )
   } catch {
     throw new Error(OPEN_FAILED)
@@ -115,7 +117,7 @@ export async function decodeRegion(file: Blob, rect: RegionRect, side: number, c
       rect.top,
       rect.width,
       rect.height,
-      s === 1 ? { premultiplyAlpha: 'none', colorSpaceConversion: 'none' } : { resizeWidth: width, resizeHeight: height, resizeQuality: 'high' },
+      s === 1 ? { premultiplyAlpha: 'none' } : { resizeWidth: width, resizeHeight: height, resizeQuality: 'high' },
     )
   } catch {
     throw new Error(OPEN_FAILED)
