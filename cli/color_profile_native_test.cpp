@@ -7,6 +7,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,40 @@ void writeDisplayP3(const std::string& path) {
   cmsMLUfree(name);
   cmsCloseProfile(p3);
   cmsFreeToneCurve(curve);
+}
+
+// A CMYK profile of inks that print darker than plain ones: the colour of c, m, y, k is sRGB
+// (((1 − c)(1 − k))^1.5, …), sampled into a 9-point table to Lab.
+int sampleCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab) {
+  const double k = 1 - in[3] / 65535.0;
+  double rgb[3];
+  for (int c = 0; c < 3; ++c) rgb[c] = std::pow((1 - in[c] / 65535.0) * k, 1.5);
+  cmsCIELab lab;
+  cmsDoTransform(static_cast<cmsHTRANSFORM>(toLab), rgb, &lab, 1);
+  cmsFloat2LabEncodedV2(out, &lab);
+  return 1;
+}
+
+void writePlainCmyk(const std::string& path) {
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+  cmsHPROFILE cmyk = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(cmyk, 2.1);
+  cmsSetDeviceClass(cmyk, cmsSigOutputClass);
+  cmsSetColorSpace(cmyk, cmsSigCmykData);
+  cmsSetPCS(cmyk, cmsSigLabData);
+  cmsPipeline* aToB = cmsPipelineAlloc(nullptr, 4, 3);
+  cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+  cmsStageSampleCLut16bit(table, sampleCmyk, toLab, 0);
+  cmsPipelineInsertStage(aToB, cmsAT_BEGIN, table);
+  cmsWriteTag(cmyk, cmsSigAToB0Tag, aToB);
+  cmsWriteTag(cmyk, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  ASSERT_TRUE(cmsSaveProfileToFile(cmyk, path.c_str()));
+  cmsPipelineFree(aToB);
+  cmsCloseProfile(cmyk);
+  cmsDeleteTransform(toLab);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(lab);
 }
 
 // Little CMS's conversion of RGBA pixels from `profile` to sRGB, alpha kept.
@@ -104,6 +139,23 @@ TEST(ColourProfiles, EmbeddedProfilesAreConvertedToSrgbInEveryFormat) {
     EXPECT_GT(before, 10) << c.file;  // the fixture is one the profile changes
     EXPECT_LE(after, c.tolerance) << c.file;
   }
+}
+
+TEST(ColourProfiles, CmykJpegIsConvertedThroughItsProfile) {
+  if (!haveTools()) GTEST_SKIP() << "ImageMagick ou os perfis ICC livres não estão instalados";
+  Scratch s;
+  const std::string profile = s / "cmyk.icc", file = s / "cmyk.jpg", reference = s / "reference.png";
+  writePlainCmyk(profile);
+  convert("-size 48x36 gradient:'#10c020'-'#e02080' -colorspace CMYK -profile " + profile + " -quality 95 " + file);
+  convert(file + " -intent relative -profile /usr/share/color/icc/sRGB.icc -depth 8 -type TrueColorAlpha " + reference);
+  convert(file + " -strip " + s / "plain.jpg");  // the same inks with no profile: plain inks
+  const kp::Raster expected = kp::cli::readImageFile(reference), got = kp::cli::readImageFile(file);
+  const kp::Raster plain = kp::cli::readImageFile(s / "plain.jpg");
+  ASSERT_EQ(got.width, expected.width);
+  const int before = maxDifference(plain.pixels, expected.pixels), after = maxDifference(got.pixels, expected.pixels);
+  std::printf("cmyk.jpg   colour error against Little CMS: before %d, after %d\n", before, after);
+  EXPECT_GT(before, 10);
+  EXPECT_LE(after, 2);
 }
 
 TEST(ColourProfiles, StreamedRowsAreConvertedAsTheWholeImage) {
