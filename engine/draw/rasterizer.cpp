@@ -101,7 +101,9 @@ void addEdge(std::vector<float>& cells, int32_t stride, const Box& box, const Ed
 
 }  // namespace
 
-void Rasterizer::fill(const Path& path, Rgba8 color, const Surface& target, FillRule rule) {
+// Calls blend(pixel, column, virtual row, coverage) for every pixel the path covers.
+template <class Blend>
+void Rasterizer::cover(const Path& path, const Surface& target, FillRule rule, const Blend& blend) {
   if (path.empty() || target.width <= 0 || target.height <= 0) return;
   Box box;
   box.x0 = static_cast<int32_t>(std::clamp(std::floor(path.minX()), 0.0, double(target.width)));
@@ -121,14 +123,22 @@ void Rasterizer::fill(const Path& path, Rgba8 color, const Surface& target, Fill
     float sum = 0;
     for (int32_t i = 0; i < box.x1 - box.x0; ++i, px += 4) {
       sum += acc[i];
-      float cover = std::min(1.0f, std::fabs(sum));
+      float covered = std::min(1.0f, std::fabs(sum));
       if (rule == FillRule::evenodd) {
         const float w = std::fmod(std::fabs(sum), 2.0f);  // winding area folded onto 0..1..0
-        cover = w > 1 ? 2 - w : w;
+        covered = w > 1 ? 2 - w : w;
       }
-      if (cover > 0) blendOver(px, color, cover);
+      if (covered > 0) blend(px, box.x0 + i, box.y0 + r, covered);
     }
   }
+}
+
+void Rasterizer::fill(const Path& path, Rgba8 color, const Surface& target, FillRule rule) {
+  cover(path, target, rule, [&](uint8_t* px, int32_t, int64_t, float c) { blendOver(px, color, c); });
+}
+
+void Rasterizer::fill(const Path& path, const Shade& shade, const Surface& target, FillRule rule) {
+  cover(path, target, rule, [&](uint8_t* px, int32_t x, int64_t y, float c) { blendOver(px, shade(x, y), c); });
 }
 
 }  // namespace kp

@@ -7,6 +7,7 @@
 // circles paints in about 0.4 s of processor time; the wasm build takes about 1.3–1.5× that.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/draw/path.h"
@@ -23,8 +24,14 @@ class Rasterizer {
   // Source-over of `color` with the path's coverage onto `target`. Path coordinates are virtual
   // pixels (see Surface::firstRow).
   void fill(const Path& path, Rgba8 color, const Surface& target, FillRule rule = FillRule::nonzero);
+  // The same with a colour per pixel: `shade(x, y)` of the pixel at column x, virtual row y.
+  using Shade = std::function<Rgba8(int32_t x, int64_t y)>;
+  void fill(const Path& path, const Shade& shade, const Surface& target, FillRule rule = FillRule::nonzero);
 
  private:
+  template <class Blend>
+  void cover(const Path& path, const Surface& target, FillRule rule, const Blend& blend);
+
   std::vector<float> cells_;  // scratch: (box width + 2) × box height accumulators, zero between calls
 };
 

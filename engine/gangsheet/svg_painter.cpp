@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/core/det_math.h"
 #include "engine/draw/rasterizer.h"
+#include "engine/gangsheet/gradient_ramp.h"
 #include "engine/vector/editable_path.h"
 
 namespace kp {
@@ -61,6 +63,14 @@ uint8_t hexByte(const std::string& s, size_t at) { return static_cast<uint8_t>(s
 bool isColour(const std::string& c) { return c.size() == 7 && c[0] == '#'; }
 Rgba8 colourOf(const std::string& c, double alpha) {
   return {hexByte(c, 1), hexByte(c, 3), hexByte(c, 5), static_cast<uint8_t>(std::lround(alpha * 255))};
+}
+
+// The inverse of m; nothing when it does not turn the plane into the plane.
+std::optional<Affine> invert(const Affine& m) {
+  const double det = m[0] * m[3] - m[1] * m[2];
+  if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return std::nullopt;
+  const double a = m[3] / det, b = -m[1] / det, c = -m[2] / det, d = m[0] / det;
+  return Affine{a, b, c, d, -(a * m[4] + c * m[5]), -(b * m[4] + d * m[5])};
 }
 
 struct Polyline {
@@ -135,6 +145,37 @@ void addStroke(Path& path, const std::vector<Polyline>& lines, double half) {
   }
 }
 
+// The frame of a gradient in the object's coordinates: its transform, after the object's bounding box
+// when its units are fractions of it; nothing when that box has no width or height (nothing painted).
+std::optional<Affine> gradientFrame(const Gradient& g, const EditablePath& shape, double scale) {
+  Affine frame{1, 0, 0, 1, 0, 0};
+  if (!g.userSpace) {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Polyline& line : flatten(shape, frame, scale))
+      for (const PointD& p : line.points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    if (!(x1 > x0 && y1 > y0)) return std::nullopt;
+    frame = {x1 - x0, 0, 0, y1 - y0, x0, y0};
+  }
+  return g.transform.empty() ? frame : multiply(frame, parseTransform(g.transform));
+}
+
+// Fills `path` with the object's gradient: each pixel's centre taken back into the gradient's frame.
+void paintGradient(Rasterizer& rasterizer, const Path& path, const VectorObject& o, const Gradient& g, const EditablePath& shape,
+                  const Affine& m, double scale, const Surface& clip) {
+  const std::optional<Affine> frame = gradientFrame(g, shape, scale);
+  const std::optional<Affine> back = frame ? invert(multiply(m, *frame)) : std::nullopt;
+  if (!back) return;
+  const GradientRamp ramp(g, std::clamp(o.gradientOpacity * o.opacity, 0.0, 1.0));
+  const Affine& k = *back;
+  rasterizer.fill(
+      path,
+      [&](int32_t x, int64_t y) {
+        const double px = x + 0.5, py = static_cast<double>(y) + 0.5;
+        return ramp.at({k[0] * px + k[2] * py + k[4], k[1] * px + k[3] * py + k[5]});
+      },
+      clip, o.fillRule == "evenodd" ? FillRule::evenodd : FillRule::nonzero);
+}
+
 }  // namespace
 
 void svgArtSize(const VectorDocument& d, int32_t& pxW, int32_t& pxH) {
@@ -180,11 +221,14 @@ void SvgArtPainter::paint(const Surface& band, const PixelRect& src, const RectD
     const double scale = std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
     const std::vector<Polyline> lines = flatten(shape, m, scale);
     const double fillAlpha = std::clamp(o.fillOpacity * o.opacity, 0.0, 1.0);
-    if (isColour(o.fill) && fillAlpha > 0) {
+    const bool gradient = o.fillGradient >= 0 && o.fillGradient < static_cast<int32_t>(document_.gradients.size());
+    if (isColour(o.fill) && (fillAlpha > 0 || gradient)) {
       path.rewind();
       for (const Polyline& line : lines)
         if (line.points.size() >= 3) path.addPolygon(line.points);
-      if (!path.empty())
+      if (!path.empty() && gradient)
+        paintGradient(rasterizer, path, o, document_.gradients[o.fillGradient], shape, m, scale, clip);
+      else if (!path.empty())
         rasterizer.fill(path, colourOf(o.fill, fillAlpha), clip, o.fillRule == "evenodd" ? FillRule::evenodd : FillRule::nonzero);
     }
     const double strokeAlpha = std::clamp(o.strokeOpacity * o.opacity, 0.0, 1.0);

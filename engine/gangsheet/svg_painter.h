@@ -4,7 +4,8 @@
 // its colour and opacities, clipped to the placement. Curves are flattened to within 0.1 px at the
 // printed size, so a piece stays sharp at any DPI.
 // Fills follow each object's rule (non-zero or even-odd); strokes are drawn with round joins and caps
-// whatever their declared join and cap. Gradients arrive already reduced to a colour by the import.
+// whatever their declared join and cap. A fill that is a gradient of the document is coloured per
+// pixel from it (linear or radial, with its spread), times the object's opacities.
 #pragma once
 #include "engine/gangsheet/sheet_export.h"
 #include "engine/vector/vector_document.h"

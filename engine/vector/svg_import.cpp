@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/error.h"
+#include "engine/vector/svg_gradient.h"
 #include "engine/vector/svg_number.h"
 #include "engine/vector/svg_paint.h"
 #include "engine/vector/svg_shapes.h"
@@ -16,6 +17,7 @@ namespace {
 
 struct DrawState {
   Paint fill{false, {"#000000", 1}};
+  std::string fillGradient;  // the id of the gradient the fill names, when it names one
   double fillOpacity = 1, opacity = 1;
   Paint stroke{true, {"#000000", 1}};
   double strokeOpacity = 1;
@@ -28,6 +30,7 @@ struct DrawState {
 
 constexpr size_t kMaxReasons = 100;
 constexpr int32_t kMaxGradientLinks = 32;
+constexpr size_t kMaxGradients = 4096;  // distinct gradients kept for drawing; further ones stay flat
 constexpr const char* kOtherReasons = "outros elementos não suportados";
 
 constexpr const char* kPresentation[] = {"fill",           "fill-rule",       "fill-opacity",    "opacity",
@@ -115,22 +118,19 @@ class Importer {
   // does and as editors write them; the chain is followed for at most kMaxGradientLinks links, so a
   // cycle or a very long chain ends there without a colour.
   void rememberGradients() {
-    struct Gradient {
-      std::string stop;       // its own first stop colour, or empty
-      std::string_view href;  // the id its href names, or empty
-    };
-    std::unordered_map<std::string_view, Gradient> byId;
-    for (const XmlElement& e : xml_.elements) {
+    auto& byId = gradientElements_;
+    for (int32_t index = 0; index < static_cast<int32_t>(xml_.elements.size()); ++index) {
+      const XmlElement& e = xml_.elements[index];
       const std::string_view n = localName(e.name);
       const std::string* id = e.attribute("id");
       if ((n != "linearGradient" && n != "radialGradient") || !id || byId.count(*id)) continue;
       const std::string* href = e.attribute("href");
       if (!href) href = e.attribute("xlink:href");
       const std::string_view target = href ? trimSpace(*href) : std::string_view{};
-      byId.emplace(*id, Gradient{firstStopColor(xml_, e), target.starts_with('#') ? target.substr(1) : ""});
+      byId.emplace(*id, GradientElement{index, firstStopColor(xml_, e), target.starts_with('#') ? target.substr(1) : ""});
     }
     for (const auto& [id, gradient] : byId) {
-      const Gradient* g = &gradient;
+      const GradientElement* g = &gradient;
       for (int32_t link = 0; g && link <= kMaxGradientLinks; ++link) {
         if (!g->stop.empty()) {
           gradients_[std::string(id)] = parseColor(g->stop).value_or(Rgba{"#000000", 1});
@@ -242,6 +242,12 @@ class Importer {
       return p;
     };
     s.fill = paint(get("fill"), inherited.fill);
+    if (const std::string* v = get("fill")) {
+      const std::optional<std::string> id = paintReference(*v);
+      const std::string t = lowerAscii(trimSpace(*v));
+      if (id && gradients_.count(*id)) s.fillGradient = *id;
+      else if (!t.empty() && t != "inherit") s.fillGradient.clear();
+    }
     s.stroke = paint(get("stroke"), inherited.stroke);
     if (const std::string* v = get("color")) {
       const std::string t = lowerAscii(trimSpace(*v));
@@ -394,6 +400,10 @@ class Importer {
     o.fill = s.fill.none ? "none" : s.fill.color.hex;
     o.fillRule = s.fillRule;
     if (!s.fill.none) o.fillOpacity = roundTo(s.fillOpacity * s.fill.color.alpha, 3);
+    if (!s.fill.none && !s.fillGradient.empty()) {
+      o.fillGradient = gradientIndex(s.fillGradient);
+      if (o.fillGradient >= 0) o.gradientOpacity = roundTo(s.fillOpacity, 3);
+    }
     o.opacity = roundTo(s.opacity, 3);
     if (stroked) {
       o.stroke = s.stroke.color.hex;
@@ -407,6 +417,25 @@ class Importer {
     result_.document.objects.push_back(std::move(o));
   }
 
+  // The drawing record of the gradient `id` in the document, added when first used; -1 when it
+  // cannot be drawn or the document already holds kMaxGradients.
+  int32_t gradientIndex(const std::string& id) {
+    if (const auto it = gradientIndices_.find(id); it != gradientIndices_.end()) return it->second;
+    int32_t index = -1;
+    std::vector<int32_t> chain;
+    for (auto at = gradientElements_.find(id); at != gradientElements_.end() && chain.size() <= size_t{kMaxGradientLinks};
+         at = at->second.href.empty() ? gradientElements_.end() : gradientElements_.find(at->second.href))
+      chain.push_back(at->second.element);
+    std::vector<Gradient>& list = result_.document.gradients;
+    if (list.size() < kMaxGradients && !chain.empty())
+      if (std::optional<Gradient> g = readGradient(xml_, chain, result_.document.viewBox)) {
+        index = static_cast<int32_t>(list.size());
+        list.push_back(std::move(*g));
+      }
+    gradientIndices_.emplace(id, index);
+    return index;
+  }
+
   static bool validName(std::string_view id) {
     if (id.empty() || id.size() > 64) return false;
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
@@ -418,7 +447,14 @@ class Importer {
 
   const XmlDocument& xml_;
   const SvgImportLimits& limits_;
+  struct GradientElement {
+    int32_t element;
+    std::string stop;       // its own first stop colour, or empty
+    std::string_view href;  // the id its href names, or empty
+  };
+  std::unordered_map<std::string_view, GradientElement> gradientElements_;  // by id, the first of an id
   std::map<std::string, Rgba> gradients_;
+  std::unordered_map<std::string, int32_t> gradientIndices_;  // id -> index in the document, or -1
   SvgImportResult result_;
   std::unordered_map<std::string, size_t> reasonIndex_;  // position of each reason in result_.skipped
 };

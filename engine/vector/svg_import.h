@@ -1,8 +1,10 @@
 // SVG import: any SVG file from outside becomes a vector document of path objects. Paths and the
 // basic shapes are kept with their inherited colours, opacities, strokes and transforms; text,
 // images, references, scripts, styles, HTML, media, clipping, masks, filters and patterns are
-// dropped (counted by reason), gradients become their first stop's colour. Writing the document
-// back out therefore gives an SVG of `path` elements only. Cost: one pass to read, one to walk.
+// dropped (counted by reason), gradients become their first stop's colour. A gradient fill is also
+// kept whole in the document's `gradients` for drawing (bounded in count and stops); the editor and
+// the writer use the flat colour, so writing the document back out gives an SVG of `path` elements
+// only. Cost: one pass to read, one to walk.
 #pragma once
 #include <cstdint>
 #include <string_view>

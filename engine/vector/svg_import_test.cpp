@@ -104,7 +104,12 @@ TEST(SvgImport, InheritanceAndTransformTable) {
   };
   std::vector<Case> cases;
   cases.push_back({"<g fill=\"red\"><path d=\"M0 0L1 1\" style=\"fill: inherit\"/></g>", object("M0 0L1 1", "#ff0000"), ""});
-  cases.push_back({std::string(gradients) + "<path d=\"M0 0L1 1\" fill=\"url(#g)\"/>", object("M0 0L1 1", "#123456"),
+  cases.push_back({std::string(gradients) + "<path d=\"M0 0L1 1\" fill=\"url(#g)\"/>",
+                   [&] {
+                     VectorObject o = object("M0 0L1 1", "#123456");
+                     o.fillGradient = 0;  // also kept whole for drawing
+                     return o;
+                   }(),
                    "degradê (virou cor sólida)"});
   cases.push_back({"<path d=\"M0 0L1 1\" fill=\"url(#nada)\"/>", object("M0 0L1 1", "#000000"),
                    "preenchimento por padrão/referência (virou preto)"});
@@ -243,7 +248,7 @@ TEST(SvgImport, ObjectLimit) {
 }
 
 TEST(SvgWriter, AttributeOrderEscapingAndHiddenObjects) {
-  VectorDocument doc{"210mm", "100", {0, -1.5, 210, 100}, "A \"<b>\" & c", {}};
+  VectorDocument doc{"210mm", "100", {0, -1.5, 210, 100}, "A \"<b>\" & c", {}, {}};
   VectorObject a;
   a.id = "o1", a.name = "n", a.d = "M0 0L1 1", a.fill = "#ff0000", a.fillRule = "evenodd", a.fillOpacity = 0.5;
   a.stroke = "#000000", a.strokeWidth = 2, a.strokeOpacity = 0.25, a.strokeLinejoin = "round", a.strokeLinecap = "butt";

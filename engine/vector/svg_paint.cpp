@@ -119,6 +119,14 @@ std::optional<Rgba> parseColor(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<std::string> paintReference(std::string_view value) {
+  const std::string_view raw = trimSpace(value);
+  if (lower(raw.substr(0, 4)) != "url(") return std::nullopt;
+  const size_t hash = raw.find('#'), close = raw.find(')');
+  if (hash == std::string_view::npos || close == std::string_view::npos || hash > close) return std::nullopt;
+  return std::string(trimSpace(raw.substr(hash + 1, close - hash - 1)));
+}
+
 Paint resolvePaint(std::string_view value, const PaintContext& context, PaintNote& note) {
   note = PaintNote::none;
   const std::string v = lower(trimSpace(value));
@@ -126,10 +134,8 @@ Paint resolvePaint(std::string_view value, const PaintContext& context, PaintNot
   if (v == "none" || v == "transparent") return Paint{true, {}};
   if (v == "currentcolor") return Paint{false, context.currentColor};
   if (v.rfind("url(", 0) == 0) {
-    const std::string_view raw = trimSpace(value);
-    const size_t hash = raw.find('#'), close = raw.find(')');
-    if (hash != std::string_view::npos && close != std::string_view::npos && hash < close) {
-      const auto it = context.gradientStops.find(std::string(trimSpace(raw.substr(hash + 1, close - hash - 1))));
+    if (const std::optional<std::string> id = paintReference(value)) {
+      const auto it = context.gradientStops.find(*id);
       if (it != context.gradientStops.end()) {
         note = PaintNote::gradient;
         return Paint{false, it->second};

@@ -33,6 +33,9 @@ struct PaintContext {
   const std::map<std::string, Rgba>& gradientStops;  // gradient id -> its first stop's colour
 };
 
+// The id a "url(#id)" paint names; nothing for any other value.
+[[nodiscard]] std::optional<std::string> paintReference(std::string_view value);
+
 [[nodiscard]] Paint resolvePaint(std::string_view value, const PaintContext& context, PaintNote& note);
 
 // A number or a percentage, clamped to 0..1; nothing when it is neither.

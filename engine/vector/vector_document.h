@@ -10,6 +10,25 @@
 
 namespace kp {
 
+// A gradient fill, kept for drawing: the vector editor works on each object's flattened colour.
+struct GradientStop {
+  double offset = 0;    // 0..1, never below the previous stop's
+  std::string color;    // "#rrggbb"
+  double opacity = 1;   // the colour's own alpha times stop-opacity
+  bool operator==(const GradientStop&) const = default;
+};
+
+struct Gradient {
+  bool radial = false;
+  bool userSpace = false;  // gradientUnits="userSpaceOnUse"; else fractions of the object's box
+  std::string spread;      // "pad", "reflect" or "repeat"
+  std::array<double, 4> line{0, 0, 1, 0};              // x1 y1 x2 y2 (linear)
+  std::array<double, 5> circle{0.5, 0.5, 0.5, 0.5, 0.5};  // cx cy r fx fy (radial)
+  std::string transform;  // gradientTransform, checked like an element's transform
+  std::vector<GradientStop> stops;  // at least one
+  bool operator==(const Gradient&) const = default;
+};
+
 struct VectorObject {
   std::string id;    // "o1", "o2", ...
   std::string name;  // the source element's id, when it had a valid one
@@ -23,6 +42,8 @@ struct VectorObject {
   std::string strokeLinejoin, strokeLinecap;
   std::string transform;  // transform list text
   bool hidden = false;
+  int32_t fillGradient = -1;       // index in VectorDocument::gradients when the fill is a gradient
+  double gradientOpacity = 1;      // fill-opacity applied with the gradient's own stop opacities
   bool operator==(const VectorObject&) const = default;
 };
 
@@ -31,6 +52,7 @@ struct VectorDocument {
   std::array<double, 4> viewBox{0, 0, 0, 0};
   std::string title;  // at most 120 characters
   std::vector<VectorObject> objects;  // drawing order, bottom first
+  std::vector<Gradient> gradients;    // fills of the objects that name one
   bool operator==(const VectorDocument&) const = default;
 };
 
