@@ -2,6 +2,7 @@
 // computeds and call the named actions; only this module assigns the signals.
 import { batch, computed, signal } from '@preact/signals'
 import type { HalftoneSettings } from '../halftone/settings'
+import type { VectoriseChoice } from '../vector/settings'
 import type { ArtworkState } from './document/artwork'
 import { setLiveSettings as setLiveSettingsIn, type StageOutcome } from './document/stage_edits'
 import {
@@ -76,6 +77,11 @@ export function updateStudio(op: (s: Studio) => Studio): void {
 /** The live halftone settings (print size, dpi and shirt colour included), as a control sets them. */
 export function setLiveSettings(cfg: HalftoneSettings): void {
   studio.value = setLiveSettingsIn(studio.value, cfg)
+}
+
+/** The Vetorizar tool's settings or source choice for the active artwork, as the panel sets them. */
+export function setVectoriseChoice(patch: Partial<VectoriseChoice>): void {
+  studio.value = { ...studio.value, vectorise: { ...studio.value.vectorise, ...patch } }
 }
 
 /** The tab whose file is being opened into the studio. Until it has opened, the studio's image and

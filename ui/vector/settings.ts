@@ -87,6 +87,22 @@ export function restoreVectoriseSettings(stored: unknown): VectoriseSettings {
   return settings
 }
 
+/** Which image a run reads when a crop is applied: the edited art or the whole original; null until chosen. */
+export type VectoriseSourcePick = 'current' | 'original' | null
+
+/** What a tab keeps of the Vetorizar tool: its settings and its source choice. */
+export type VectoriseChoice = Readonly<{ settings: VectoriseSettings; source: VectoriseSourcePick }>
+
+export const defaultVectoriseChoice: VectoriseChoice = { settings: defaultVectoriseSettings, source: null }
+
+/** A tab's stored choice: the settings through their restore rules, an unknown source as not chosen. */
+export function restoreVectoriseChoice(stored: unknown): VectoriseChoice {
+  if (typeof stored !== 'object' || stored === null) return defaultVectoriseChoice
+  const r = stored as Record<string, unknown>
+  const source = r.source === 'current' || r.source === 'original' ? r.source : null
+  return { settings: restoreVectoriseSettings(r.settings), source }
+}
+
 /** The key of the settings a result was made with: any override, the layering, the mono colour
  *  (whatever its letter case), the mono part or the stroke level changes it. */
 export function settingsKey(s: VectoriseSettings): string {

@@ -8,7 +8,8 @@ import { halftoneRecord, type HalftoneState } from '../tools/halftone_record'
 import { cropRecord } from '../tools/recorte_record'
 import { NO_RECORDS, withRecord, type Committed } from '../tools/tool_record'
 import { frameKey, frameToPixels, normalizeFrame, type CropFrame } from './crop_frame'
-import { activateVersion, commitVersion, emptyStudio, imageLoaded, renameTab, type Studio } from './studio'
+import { defaultVectoriseSettings } from '../../vector/settings'
+import { activateVersion, commitVersion, emptyStudio, imageLoaded, renameTab, restoreTab, snapshotActive, type Studio } from './studio'
 import { sanitizeTabName } from './tab_names'
 import { addVersion, versionLabel, versionListLabels, type VersionList } from './versions'
 
@@ -97,6 +98,23 @@ describe('studio', () => {
     expect(s.versions!.active).toBe(s.versions!.list[1].id)
     expect(s.tabs).toHaveLength(1) // opening while a tab exists replaces its art
     expect(s.tabs[0].name).toBe('outra.png')
+  })
+
+  it('keeps the Vetorizar settings and source choice per tab', () => {
+    const logo = { settings: { ...defaultVectoriseSettings, kind: 'logo' as const, advanced: { corners: 40 } }, source: 'original' as const }
+    let s: Studio = { ...imageLoaded(emptyStudio(), fakeImage(1)), vectorise: logo }
+    // a second tab opens: the settings go on, the source choice does not
+    s = snapshotActive(s)
+    s = imageLoaded({ ...s, tabs: [...s.tabs, { id: 9, name: 'b.png', file: fakeImage(2).file, state: null, extra: null, dirty: false }], activeTab: 9 }, fakeImage(2, 'b.png'))
+    expect(s.vectorise).toEqual({ settings: logo.settings, source: null })
+    const photo = { settings: { ...defaultVectoriseSettings, kind: 'photo' as const }, source: 'current' as const }
+    s = snapshotActive({ ...s, vectorise: photo })
+    // back to the first tab: its file opens again and its snapshot comes back
+    const first = s.tabs[0]
+    s = restoreTab(imageLoaded({ ...s, activeTab: first.id }, { ...fakeImage(3), file: first.file }), first)
+    expect(s.vectorise).toEqual(logo)
+    const second = s.tabs.find((t) => t.id === 9)!
+    expect(restoreTab(imageLoaded({ ...s, activeTab: 9 }, { ...fakeImage(4, 'b.png'), file: second.file }), second).vectorise).toEqual(photo)
   })
 
   it('activating a version keeps the live dpi and shirt colour', () => {

@@ -2,8 +2,9 @@
 // (../store.ts) owns the single live instance; these functions never touch signals, workers or DOM.
 // Every tool's committed record is in `committed`; the live edits of the crop (its frame in force and
 // its draft) and of the halftone (the live settings `cfg`, which also hold the print size, dpi and
-// shirt colour) are fields here; other tools keep their unapplied edits in their own modules.
+// shirt colour) and the Vetorizar tool's settings and source choice are fields here; other tools keep their unapplied edits in their own modules.
 import { defaultHalftoneSettings, type HalftoneSettings } from '../../halftone/settings'
+import { defaultVectoriseChoice, type VectoriseChoice } from '../../vector/settings'
 import { HOME_TOOL } from '../tools/home_tool'
 import { cropRecord } from '../tools/recorte_record'
 import { halftoneRecord } from '../tools/halftone_record'
@@ -19,6 +20,7 @@ export type ArtworkExtra = Readonly<{
   stage: ToolId
   versions: Readonly<{ list: VersionList['list']; active: number }> | null
   crop: Readonly<{ applied: CropFrame | null; draft: CropFrame | null }>
+  vectorise: VectoriseChoice
 }>
 
 export type ArtworkTab = Readonly<{
@@ -36,6 +38,7 @@ export type Studio = Readonly<{
   committed: Committed
   cropInForce: CropFrame | null
   cropDraft: CropFrame | null // the crop editor's frame; null while the editor is closed
+  vectorise: VectoriseChoice // the Vetorizar tool's settings and source choice for this artwork
   versions: VersionList | null
   tabs: readonly ArtworkTab[]
   activeTab: number | null
@@ -52,6 +55,7 @@ export function emptyStudio(): Studio {
     committed: NO_RECORDS,
     cropInForce: null,
     cropDraft: null,
+    vectorise: defaultVectoriseChoice,
     versions: null,
     tabs: [],
     activeTab: null,
@@ -91,6 +95,7 @@ export function imageLoaded(s: Studio, image: WorkImage): Studio {
     committed: activeVersion(versions).records,
     cropInForce: null,
     cropDraft: null,
+    vectorise: { ...s.vectorise, source: null }, // the settings go on; the source choice is per image
     versions,
     tabs,
     activeTab,
@@ -141,6 +146,7 @@ export function snapshotActive(s: Studio, toolPending = false): Studio {
     stage: s.stage,
     versions: { list: s.versions.list, active: s.versions.active },
     crop: { applied: s.cropInForce, draft: s.cropDraft },
+    vectorise: s.vectorise,
   }
   const tabs = s.tabs.map((t) =>
     t.id === s.activeTab ? { ...t, name: s.image!.name, state: committedState(s), extra, dirty: activeIsDirty(s, toolPending) } : t,
@@ -157,7 +163,7 @@ export function restoreTab(s: Studio, tab: ArtworkTab): Studio {
   if (tab.extra) {
     const e = tab.extra
     if (e.versions) next = { ...next, versions: { workKey: s.image.key, list: e.versions.list, active: e.versions.active } }
-    next = { ...next, cfg: e.cfg, cropInForce: e.crop.applied, cropDraft: e.crop.draft, stage: e.stage }
+    next = { ...next, cfg: e.cfg, cropInForce: e.crop.applied, cropDraft: e.crop.draft, stage: e.stage, vectorise: e.vectorise }
     return next
   }
   return commitVersion(next, st.records)

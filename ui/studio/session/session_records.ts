@@ -2,6 +2,7 @@
 // `session`, one `file-{id}` and one `tab-{id}` per open tab, all tagged with the writer's epoch. What
 // is read back is outside input: every field is checked here with the saved projects' readers.
 import { defaultHalftoneSettings, readStoredHalftoneSettings } from '../../halftone/settings'
+import { restoreVectoriseChoice } from '../../vector/settings'
 import type { ArtworkState } from '../document/artwork'
 import { normalizeFrame } from '../document/crop_frame'
 import { finite, isObject } from '../document/stored'
@@ -98,6 +99,7 @@ export function storeSnapshot(state: ArtworkState, extra: ArtworkExtra | null) {
       stage: extra.stage,
       versions: extra.versions && { active: extra.versions.active, list: extra.versions.list.map((v) => ({ id: v.id, ...storeRecords(v.records) })) },
       crop: extra.crop,
+      vectorise: extra.vectorise,
     },
   }
 }
@@ -124,6 +126,7 @@ export function readExtra(v: unknown): ArtworkExtra | null {
     stage: TOOLS.some((t) => t.id === v.stage) ? (v.stage as string) : HOME_TOOL,
     versions: readVersions(v.versions),
     crop: { applied: readFrame(crop.applied), draft: readFrame(crop.draft) },
+    vectorise: restoreVectoriseChoice(v.vectorise),
   }
 }
 

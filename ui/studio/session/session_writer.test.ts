@@ -6,6 +6,7 @@ import { snapshotActive, type ArtworkTab } from '../document/studio'
 import { loadedStudio } from '../document/test_studio'
 import { cropRecord } from '../tools/recorte_record'
 import { recordOf } from '../tools/tool_record'
+import { defaultVectoriseSettings, type VectoriseChoice } from '../../vector/settings'
 import { readManifest, restoreNotice, skipMessage } from './session_records'
 import { createSessionWriter, readSession, type SessionStore } from './session_writer'
 
@@ -34,10 +35,12 @@ const MB = 1024 * 1024
 const fileOf = (name: string, size = 8) => new File([new Uint8Array(size)], name, { type: 'image/png' })
 const plainTab = (id: number, size = 8): ArtworkTab => ({ id, name: `arte${id}.png`, file: fileOf(`arte${id}.png`, size), state: null, extra: null, dirty: false })
 
-/** A tab with a committed crop, as the studio snapshots it. */
+const logoChoice: VectoriseChoice = { settings: { ...defaultVectoriseSettings, kind: 'logo', advanced: { corners: 40, layering: 'cutout' } }, source: 'original' }
+
+/** A tab with a committed crop and Vetorizar settings, as the studio snapshots it. */
 function croppedTab(): ArtworkTab {
   const s = applyCrop(setCropDraft(startCropEditor(loadedStudio()), { x: 0.25, y: 0.25, w: 0.5, h: 0.5 })).studio
-  return snapshotActive(s).tabs[0]
+  return snapshotActive({ ...s, vectorise: logoChoice }).tabs[0]
 }
 
 describe('session writer', () => {
@@ -59,6 +62,7 @@ describe('session writer', () => {
     expect(back.tabs).toHaveLength(1)
     expect(recordOf(back.tabs[0].state!.records, cropRecord)).toEqual({ x: 0.25, y: 0.25, w: 0.5, h: 0.5 })
     expect(back.tabs[0].extra!.versions!.list).toHaveLength(2)
+    expect(back.tabs[0].extra!.vectorise).toEqual(logoChoice)
     expect(back.tabs[0].file.name).toBe('arte.png')
   })
 
@@ -126,7 +130,7 @@ describe('reading a stored session', () => {
     put(m, {
       session: { v: 1, epoch: 'e', active: 7, tabs: [{ id: 1, name: '  Logo  ', fileName: 'logo.png', fileType: 'image/png' }, { id: -1, fileName: 'x' }, { id: 2, fileName: 7 }, { id: 3, fileName: 'sem-arquivo.png' }, { id: 4, fileName: 'velho.png' }, { id: 5, name: 'x'.repeat(300), fileName: 'mal.png' }] },
       'file-1': { id: 'file-1', file: png, epoch: 'e' },
-      'tab-1': { id: 'tab-1', epoch: 'e', value: { state: evil, extra: { stage: 'nada', versions: { list: [{ id: 1 }, { id: 1 }] }, crop: { applied: { x: 'a' }, draft: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 } } } } },
+      'tab-1': { id: 'tab-1', epoch: 'e', value: { state: evil, extra: { stage: 'nada', versions: { list: [{ id: 1 }, { id: 1 }] }, crop: { applied: { x: 'a' }, draft: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 } }, vectorise: { settings: { kind: 'photo', advanced: { maxColors: null, speckle: Number.NaN, smoothing: 9, corners: 41 } }, source: 'tudo' } } } },
       'file-4': { id: 'file-4', file: png, epoch: 'outra' },
       'file-5': { id: 'file-5', file: png, epoch: 'e' },
       'tab-5': { id: 'tab-5', epoch: 'e', value: 'quebrado' },
@@ -141,6 +145,7 @@ describe('reading a stored session', () => {
     expect(({} as Record<string, unknown>).polluted).toBeUndefined()
     expect(logo.state!.cfg.widthCm).toBeLessThan(1e6)
     expect(logo.extra).toMatchObject({ stage: 'imagem', versions: null, crop: { applied: null, draft: { x: 0.1, y: 0.1, w: 0.5, h: 0.5 } } })
+    expect(logo.extra!.vectorise).toEqual({ settings: { ...defaultVectoriseSettings, kind: 'photo', advanced: { smoothing: 3, corners: 40 } }, source: null })
     expect(bad.state).toBeNull()
     expect(await logo.file.arrayBuffer()).toEqual(await png.arrayBuffer())
   })

@@ -4,7 +4,7 @@ import { useEffect } from 'preact/hooks'
 import { ADVANCED_RANGES, KINDS, QUALITIES, strokeLevel, type StrokeLevel, type VectoriseAdvanced, type VectoriseSettings } from '../../../vector/settings'
 import { formatDecimal } from '../../format'
 import { committedFrame } from '../../document/crop_edits'
-import { state } from '../../store'
+import { setVectoriseChoice, state } from '../../store'
 import { analysis, cancelVectorise, failure, keptResult, outdated, phase, PHASE_TEXTS, plan, refreshPlan, runVectorise, settings, showInEditor, currentSource, sourcePick } from './vectorise_run'
 import { fileSize, isHeavy, runTime, sizeCmText } from './vector_texts'
 import './vectorise.css'
@@ -31,7 +31,7 @@ const KIND_HELP =
 /** The colour "Cor única" takes: the last one picked in the panel. */
 let lastMonoColour = '#000000'
 
-const set = (patch: Partial<VectoriseSettings>) => (settings.value = { ...settings.value, ...patch })
+const set = (patch: Partial<VectoriseSettings>) => setVectoriseChoice({ settings: { ...settings.value, ...patch } })
 
 function setAdvanced(key: keyof VectoriseAdvanced, value: VectoriseAdvanced[keyof VectoriseAdvanced] | undefined) {
   const { [key]: _, ...rest } = settings.value.advanced
@@ -91,7 +91,7 @@ export function VectorisePanel() {
           <legend>Vetorizar</legend>
           {SOURCES.map((o) => (
             <label key={o.id}>
-              <input type="radio" name="vectorise-source" checked={(sourcePick.value ?? 'current') === o.id} onChange={() => (sourcePick.value = o.id)} />
+              <input type="radio" name="vectorise-source" checked={(sourcePick.value ?? 'current') === o.id} onChange={() => setVectoriseChoice({ source: o.id })} />
               {o.label} <small>{o.hint}</small>
             </label>
           ))}

@@ -1,12 +1,12 @@
-// The one owner of the Vetorizar tool's live state in the page: the settings, the analysis of the
-// source image (once per load), the plan of the next run, the run's phase, number and failure, and
+// The one owner of the Vetorizar tool's live state in the page (its settings and source choice are the
+// active artwork's, in the studio): the analysis of the source image (once per load), the plan of the next run, the run's phase, number and failure, and
 // the client of the vectorise worker. A finished run becomes the artwork's vector (a version with the
 // tool's record) and opens in the vector editor.
 import { computed, signal } from '@preact/signals'
 import { analyzeImage } from '../../../engine/image_client'
 import { loadEngine } from '../../../engine/module'
 import { WorkerCancelled } from '../../../engine/worker_client'
-import { defaultVectoriseSettings, settingsJson, settingsKey, type VectoriseSettings } from '../../../vector/settings'
+import { settingsJson, settingsKey, type VectoriseSettings, type VectoriseSourcePick } from '../../../vector/settings'
 import { VectoriseClient } from '../../../vector/vectorise_client'
 import { planIn } from '../../../vector/vectorise_engine'
 import type { VectorisePhase, VectorisePlan } from '../../../workers/vectorise_protocol'
@@ -31,13 +31,13 @@ export const PHASE_TEXTS: Readonly<Record<VectorisePhase, string>> = {
 
 export const CANCEL_NOTICE = 'Vetorização cancelada: nada foi alterado.'
 
-export const settings = signal<VectoriseSettings>(defaultVectoriseSettings)
+export const settings = computed(() => state.value.vectorise.settings)
 export const phase = signal<VectorisePhase | null>(null)
 export const failure = signal<string | null>(null)
 export const analysis = signal<Readonly<{ key: string; value: ImageAnalysis }> | null>(null)
 export const plan = signal<VectorisePlan | null>(null)
 /** "Vetorizar": the edited art (the applied crop) or the original image; null until chosen. */
-export const sourcePick = signal<'current' | 'original' | null>(null)
+export const sourcePick = computed(() => state.value.vectorise.source)
 
 let client: VectoriseClient | null = null
 let runNumber = 0
@@ -48,7 +48,7 @@ let region: { key: string; raster: RasterImage } | null = null // the last cropp
 
 /** The image the run reads: with an applied crop, its region (the default) or the whole original.
  *  The print width is the artwork's; over the whole original it grows by the crop's width fraction. */
-export function sourceOf(s: Studio, pick: 'current' | 'original' | null): VectoriseSource | null {
+export function sourceOf(s: Studio, pick: VectoriseSourcePick): VectoriseSource | null {
   const image = s.image
   if (!image) return null
   const frame = recordOf(s.committed, cropRecord)
