@@ -4,7 +4,8 @@
 // instead of every object.
 import { documentObjects, type VectorDocument, type VectorObject } from '../../../vector/document'
 import { invert, parseTransform, type Matrix } from '../../../vector/editor_transform'
-import type { Viewport } from '../../../vector/editor_view'
+import { toDocument, type Viewport } from '../../../vector/editor_view'
+import { boxMayHold } from '../../../vector/path_bounds'
 
 const paths = new WeakMap<VectorObject, Path2D>()
 
@@ -50,18 +51,22 @@ export function drawObject(ctx: CanvasRenderingContext2D, o: VectorObject, v: Vi
   ctx.globalAlpha = 1
 }
 
-/** The topmost visible object under the stage point (x, y), or null. */
+/** The topmost visible object under the stage point (x, y), or null. Only objects whose box holds
+ *  the point are tested against their paths. */
 export function pickObject(ctx: CanvasRenderingContext2D, doc: VectorDocument, v: Viewport, dpr: number, x: number, y: number): VectorObject | null {
   const objects = [...documentObjects(doc)]
+  const [dx, dy] = toDocument(v, x, y)
   for (let i = objects.length - 1; i >= 0; i--) {
     const o = objects[i]
     const m = o.hidden ? null : drawableTransform(o)
-    if (!m) continue
+    const stroked = !!o.stroke && o.stroke !== 'none'
+    const width = stroked ? Math.max(o.strokeWidth ?? 1, 6 / v.s) : 0
+    if (!m || !boxMayHold(o, m, width, dx, dy)) continue
     setView(ctx, v, dpr, m)
     const path = pathOf(o)
     if (o.fill !== 'none' && ctx.isPointInPath(path, x * dpr, y * dpr, o.fillRule ?? 'nonzero')) return o
-    if (o.stroke && o.stroke !== 'none') {
-      ctx.lineWidth = Math.max(o.strokeWidth ?? 1, 6 / v.s)
+    if (stroked) {
+      ctx.lineWidth = width
       if (ctx.isPointInStroke(path, x * dpr, y * dpr)) return o
     }
   }
