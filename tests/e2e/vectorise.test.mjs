@@ -1,13 +1,14 @@
 // The Vetorizar panel in Chromium: a drawn logo is vectorised (phases, result box, the editor takes
 // the vector), a changed setting marks the result outdated, and the "SVG — arte vetorizada" export
-// writes the vector at the artwork's physical size, read back by rsvg-convert.
+// writes the vector at the artwork's physical size, read back by rsvg-convert. The panel's settings
+// belong to each tab.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { it } from 'node:test'
 import { openEmpty, useStudio } from './support/browser.mjs'
-import { dir } from './support/fixtures.mjs'
+import { dir, drawn } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
 const s = useStudio(startServer)
@@ -55,7 +56,8 @@ it('vectorises the artwork, keeps the result and exports it at its physical size
 
   await page().getByRole('button', { name: 'Exportar' }).click()
   const exportPanel = page().locator('.export-panel')
-  await exportPanel.getByRole('radio', { name: 'SVG — arte vetorizada' }).check()
+  // The panel opens on the vector while Vetorizar is open.
+  assert.equal(await exportPanel.getByRole('radio', { name: 'SVG — arte vetorizada' }).isChecked(), true)
   await exportPanel.getByText('A arte em caminhos editáveis (curvas e cores sólidas), gerada em Vetorizar.').waitFor()
   await exportPanel.getByText('2 caminhos · 2 cores · 1 KB · 25 × 16,67 cm').waitFor()
   const [d] = await Promise.all([page().waitForEvent('download'), exportPanel.getByRole('button', { name: 'Baixar SVG vetorizado' }).click()])
@@ -118,4 +120,30 @@ it('vectorises the applied crop by default, or the whole original at the larger 
   await panel().getByRole('button', { name: 'Vetorizar de novo' }).click()
   await panel().getByText('Os ajustes mudaram', { exact: false }).waitFor({ state: 'detached' })
   assert.equal(await size(), '50,0 × 33,3 cm')
+})
+
+it('keeps the settings of each tab', async () => {
+  await openEmpty(page(), s.url)
+  await openLogo('Vetorizar')
+  await panel().getByRole('button', { name: 'Cor única' }).click()
+  await panel().getByRole('button', { name: 'Branco' }).click()
+
+  await page().locator('.rail-tool', { hasText: 'Imagem' }).click()
+  const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.image-panel').getByRole('button', { name: 'Abrir outra arte' }).click()])
+  await chooser.setFiles(drawn('segunda.png'))
+  await page().locator('.image-name').getByText('segunda.png').waitFor()
+  await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
+  const pressed = (...names) => Promise.all(names.map((name) => panel().locator('button[aria-pressed="true"]', { hasText: name }).waitFor()))
+  await pressed('Branco') // a new artwork starts from the last settings
+  await panel().getByRole('button', { name: 'Cores da arte' }).click()
+  await panel().getByRole('button', { name: 'Rápida' }).click()
+
+  await page().locator('.tab', { hasText: 'Logo da Loja.png' }).click()
+  await page().locator('.image-name').getByText('Logo da Loja.png').waitFor()
+  await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
+  await pressed('Cor única', 'Branco')
+  await page().locator('.tab', { hasText: 'segunda.png' }).click()
+  await pressed('Cores da arte', 'Rápida')
+  assert.equal(await panel().getByRole('button', { name: 'Cor única' }).getAttribute('aria-pressed'), 'false')
+  assert.deepEqual(s.b.errors, [])
 })

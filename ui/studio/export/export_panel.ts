@@ -27,7 +27,10 @@ export const formats = computed(() => {
   return EXPORT_FORMATS.map((f) => ({ format: f, id: f.id, label: f.label(s), reason: f.reason(s) }))
 })
 
-export const chosenFormat = computed<string | null>(() => chooseFormat(formats.value, lastChosen.value[state.value.stage]))
+export const chosenFormat = computed<string | null>(() => {
+  const stage = state.value.stage
+  return chooseFormat(formats.value, lastChosen.value[stage], toolById(stage).exportFormat)
+})
 
 export function openExportPanel(): void {
   batch(() => {

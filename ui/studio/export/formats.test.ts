@@ -15,7 +15,7 @@ import {
   svgDoneNotice,
   type ExportFacts,
 } from './formats'
-import { EXPORT_FORMATS } from '../tools/registry'
+import { EXPORT_FORMATS, TOOLS } from '../tools/registry'
 
 const facts = (htApplied: boolean, processing: HalftoneProcessing = 'mono', hasImage = true) => ({ hasImage, htApplied, processing })
 // The artwork's two formats as the panel lists them (the image tool's, then the halftone tool's).
@@ -58,12 +58,30 @@ describe('export formats', () => {
     expect(chooseFormat(both, undefined)).toBe('png')
     expect(chooseFormat(exportFormats(facts(false, 'mono', false)), undefined)).toBeNull()
   })
+
+  const offered = (...ids: string[]) => ['png', 'svg-halftone', 'svg-vector'].map((id) => ({ id, reason: ids.includes(id) ? null : 'não' }))
+  it.each([
+    [offered('png', 'svg-vector'), undefined, 'svg-vector', 'svg-vector'],
+    [offered('png', 'svg-vector'), 'png', 'svg-vector', 'png'],
+    [offered('png'), undefined, 'svg-vector', 'png'],
+    [offered('svg-halftone', 'svg-vector'), 'png', undefined, 'svg-halftone'],
+    [offered('png', 'svg-halftone'), 'svg-vector', 'svg-halftone', 'svg-halftone'],
+  ])('chooses the last choice, else the tool’s own format, else the first available %#', (formats, last, own, want) => {
+    expect(chooseFormat(formats, last, own)).toBe(want)
+  })
+
+  it('a tool opens the export panel on one of the formats the tools offer', () => {
+    const owned = TOOLS.filter((t) => t.exportFormat !== undefined)
+    expect(owned.length).toBeGreaterThan(0)
+    for (const t of owned) expect(EXPORT_FORMATS.map((f) => f.id)).toContain(t.exportFormat)
+  })
 })
 
 describe('export texts', () => {
   it('writes sizes in file names with at most two decimals and "_" for the comma', () => {
-    expect(printPngName(25, 31.25, 300)).toBe('halftone-25x31_25cm-300dpi.png')
-    expect(printPngName(10.005, 7.333333, 372)).toBe('halftone-10_01x7_33cm-372dpi.png')
+    expect(printPngName(25, 31.25, 300, true)).toBe('halftone-25x31_25cm-300dpi.png')
+    expect(printPngName(10.005, 7.333333, 372, true)).toBe('halftone-10_01x7_33cm-372dpi.png')
+    expect(printPngName(25, 31.25, 300, false)).toBe('arte-25x31_25cm-300dpi.png')
     expect(halftoneSvgName(25, 31.25)).toBe('halftone-25x31_25cm.svg')
   })
 
@@ -79,9 +97,10 @@ describe('export texts', () => {
   })
 
   it('says what was written', () => {
-    expect(pngDoneNotice(2953, 3691, 300, 25, 31.25, null)).toBe('PNG transparente baixado: 2953 × 3691 px a 300 DPI (25 × 31,25 cm).')
-    expect(pngDoneNotice(10, 20, 150, 1.5, 3, 'análise em alta qualidade (4096 × 2731 px)')).toBe(
-      'PNG transparente baixado: 10 × 20 px a 150 DPI (1,5 × 3 cm) — análise em alta qualidade (4096 × 2731 px).',
+    expect(pngDoneNotice(2953, 3691, 300, 25, 31.25, true, null)).toBe('PNG transparente baixado: 2953 × 3691 px a 300 DPI (25 × 31,25 cm).')
+    expect(pngDoneNotice(2953, 3691, 300, 25, 31.25, false, null)).toBe('PNG baixado: 2953 × 3691 px a 300 DPI (25 × 31,25 cm).')
+    expect(pngDoneNotice(10, 20, 150, 1.5, 3, false, 'feito a partir do arquivo original (4096 × 2731 px)')).toBe(
+      'PNG baixado: 10 × 20 px a 150 DPI (1,5 × 3 cm) — feito a partir do arquivo original (4096 × 2731 px).',
     )
     expect(svgDoneNotice(25, 31.25, 'Nota.', null)).toBe('SVG da retícula baixado (25 × 31,25 cm, fundo transparente). Nota.')
     expect(limitNote(600, 372)).toBe('O navegador não gera 600 DPI neste tamanho: o PNG sairá a 372 DPI. Para tamanhos grandes, use um SVG.')

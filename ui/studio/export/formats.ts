@@ -53,15 +53,22 @@ export function halftoneSvgTexts(f: ExportFacts): FormatTexts {
   }
 }
 
-/** The format last chosen in this tool if still available, else the first available. */
-export function chooseFormat(formats: readonly Readonly<{ id: string; reason: string | null }>[], lastChosen: string | undefined): string | null {
+/** The format last chosen in this tool if still available, else the tool's own (the print PNG unless
+ *  the tool names another) if available, else the first available. */
+export function chooseFormat(
+  formats: readonly Readonly<{ id: string; reason: string | null }>[],
+  lastChosen: string | undefined,
+  toolFormat = 'png',
+): string | null {
   const available = formats.filter((x) => x.reason === null)
-  return available.find((x) => x.id === lastChosen)?.id ?? available[0]?.id ?? null
+  return (available.find((x) => x.id === lastChosen) ?? available.find((x) => x.id === toolFormat) ?? available[0])?.id ?? null
 }
 
 /** Sizes in file names: Brazilian format, at most two decimals, commas as "_". */
 const nameNumber = (n: number) => formatDecimal(n, 2).replaceAll(',', '_')
-export const printPngName = (w: number, h: number, dpi: number) => `halftone-${nameNumber(w)}x${nameNumber(h)}cm-${dpi}dpi.png`
+/** The print PNG's name: "halftone-…" when a halftone is in it, "arte-…" for the artwork as it is. */
+export const printPngName = (w: number, h: number, dpi: number, halftone: boolean) =>
+  `${halftone ? 'halftone' : 'arte'}-${nameNumber(w)}x${nameNumber(h)}cm-${dpi}dpi.png`
 export const halftoneSvgName = (w: number, h: number) => `halftone-${nameNumber(w)}x${nameNumber(h)}cm.svg`
 
 export const sizeCm = (w: number, h: number) => `${formatDecimal(w)} × ${formatDecimal(h)} cm`
@@ -90,8 +97,9 @@ export function presetDpiHint(cfg: HalftoneSettings, htApplied: boolean): string
   return level && level.dpi > cfg.dpi ? ` · ${level.label} rende melhor a ${level.dpi} DPI` : ''
 }
 
-export const pngDoneNotice = (W: number, H: number, dpi: number, w: number, h: number, note: string | null) =>
-  `PNG transparente baixado: ${W} × ${H} px a ${dpi} DPI (${sizeCm(w, h)})${note ? ` — ${note}` : ''}.`
+/** "PNG transparente" only for a file with transparency (an opaque photo is a plain PNG). */
+export const pngDoneNotice = (W: number, H: number, dpi: number, w: number, h: number, transparent: boolean, note: string | null) =>
+  `${transparent ? 'PNG transparente' : 'PNG'} baixado: ${W} × ${H} px a ${dpi} DPI (${sizeCm(w, h)})${note ? ` — ${note}` : ''}.`
 
 export const svgDoneNotice = (w: number, h: number, planNote: string, analysisNote: string | null) =>
   `SVG da retícula baixado (${sizeCm(w, h)}, fundo transparente). ${planNote}${analysisNote ? ` (${analysisNote})` : ''}`

@@ -98,4 +98,7 @@ export type ToolDef = Readonly<{
   edits?: ToolEdits
   ownActions?: OwnActions
   formats?: readonly ExportFormat[]
+  /** The format the export panel opens on while this tool is open, when available and nothing else
+   *  was chosen in it. Default: the print PNG. */
+  exportFormat?: string
 }>

@@ -28,4 +28,5 @@ export const vetorizarTool: ToolDef = {
   done: (s) => !!recordOf(s.committed, vectorRecord),
   record: vectorRecord,
   formats: [vectorSvgFormat],
+  exportFormat: vectorSvgFormat.id,
 }
