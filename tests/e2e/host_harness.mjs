@@ -90,6 +90,8 @@ export async function startHost({ pack, env = {}, exe = testHostExe, ready = 'wi
   let nextId = 1
   const host = {
     events, exited, get stderr() { return stderr },
+    /** xvfb-run's process id: the host, its web processes and the X server run under it. */
+    pid: child.pid,
     request(op, args = {}) {
       const id = nextId++
       return new Promise((resolve) => {
