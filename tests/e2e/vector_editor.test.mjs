@@ -7,6 +7,7 @@ import { describe, it } from 'node:test'
 import { useStudio } from './support/browser.mjs'
 import { writeFixture } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
+import { engineCall, pathOp } from './support/vector_engine.mjs'
 
 const s = useStudio(startServer)
 const page = () => s.b.page
@@ -14,27 +15,6 @@ const VIEW = [400, 200]
 
 const bars = Array.from({ length: 6 }, (_, i) => `<path d="M${40 + i * 50} 40h20v60h-20z" fill="${i % 2 ? '#cc2233' : '#2255aa'}"/>`).join('')
 const LOGO = `<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200" viewBox="0 0 400 200"><path id="base" d="M10 120H390V180H10Z" fill="#112233"/>${bars}<path d="M200 135L215 165H185Z" fill="#ffcc00"/></svg>`
-
-/** The engine in Node: a text export called with one or two texts, answering JSON. */
-let engine = null
-async function engineCall(name, ...texts) {
-  if (!engine) {
-    const create = (await import(new URL('../../build/wasm/engine/engine.mjs', import.meta.url))).default
-    engine = await create({ wasmBinary: readFileSync(new URL('../../build/wasm/engine/engine.wasm', import.meta.url)) })
-  }
-  const m = engine
-  const args = texts.flatMap((t) => {
-    const bytes = new TextEncoder().encode(t)
-    const ptr = m._malloc(bytes.length + 1)
-    m.HEAPU8.set(bytes, ptr)
-    return [ptr, bytes.length]
-  })
-  assert.equal(m[`_${name}`](...args), 0)
-  const out = new TextDecoder().decode(m.HEAPU8.subarray(m._kp_result_ptr(), m._kp_result_ptr() + m._kp_result_size()))
-  m._kp_result_release()
-  return JSON.parse(out)
-}
-const pathOp = (request) => engineCall('kp_vector_path', JSON.stringify(request))
 
 /** Screen position of a document point in the fitted view (32 px padding, centred). */
 async function at(x, y) {

@@ -145,17 +145,31 @@ function EditorStage(props: { active: boolean }) {
   }, [mode, check, image, present])
 
   // Stage size; a new view box or the first size fits the view, a resize keeps the drawing centred.
+  // The first size is also measured frame by frame until the stage has one: the desktop window's
+  // engine may never report an element's initial size to the observer, which left the stage blank
+  // until the window was resized.
   useEffect(() => {
     const el = host.current!
-    const ro = new ResizeObserver(() => {
+    const measure = () => {
       const r = el.getBoundingClientRect()
       setSize((old) => {
+        if (old.w === r.width && old.h === r.height) return old
         if (old.w && old.h) setViewport((v) => (v ? resized(v, r.width - old.w, r.height - old.h) : v))
         return { w: r.width, h: r.height }
       })
-    })
+      return r.width > 0 && r.height > 0
+    }
+    const ro = new ResizeObserver(measure)
     ro.observe(el)
-    return () => ro.disconnect()
+    let first = 0
+    const untilSized = () => {
+      first = measure() ? 0 : requestAnimationFrame(untilSized)
+    }
+    first = requestAnimationFrame(untilSized)
+    return () => {
+      cancelAnimationFrame(first)
+      ro.disconnect()
+    }
   }, [])
   const vbKey = vb.join(' ')
   useEffect(() => {
