@@ -11,7 +11,8 @@ import { startServer } from './support/server.mjs'
 
 const s = useStudio(startServer)
 
-/** 600 × 400: a red disc of radius 160 centred on a transparent field, and a blue block. */
+/** 600 × 400: a red disc of radius 160 centred on a transparent field, and a blue block. ImageMagick
+ *  tags the file gamma 1/2.2, which the colour-managed decoder brings to sRGB: #d33 reads 222, 48, 48. */
 function artwork() {
   const path = join(dir, 'arte.png')
   execFileSync('convert', ['-size', '600x400', 'xc:none', '-fill', '#d33', '-draw', 'circle 300,200 300,40', '-fill', '#246', '-draw', 'rectangle 20,20 160,120', path])
@@ -71,7 +72,7 @@ it('exports the artwork at its print size and DPI, asks about unapplied edits an
   const ask = page().getByRole('dialog', { name: 'Há alterações não aplicadas.' })
   await ask.getByText('Em Recortar imagem há ajustes que ainda não foram aplicados.', { exact: false }).waitFor()
   const confirmed = await download(() => ask.getByRole('button', { name: 'Baixar última versão confirmada' }).click())
-  assert.deepEqual(confirmed, { name: 'halftone-25x16_67cm-150dpi.png', w: 1476, h: 984, res: '5906 5906 1', centre: 'srgba(221,51,51,1)' })
+  assert.deepEqual(confirmed, { name: 'arte-25x16_67cm-150dpi.png', w: 1476, h: 984, res: '5906 5906 1', centre: 'srgba(222,48,48,1)' })
   await status().getByText('PNG transparente baixado: 1476 × 984 px a 150 DPI (25 × 16,67 cm).').waitFor()
   await page().locator('.crop-draft').waitFor() // the draft is still there, unapplied
   await page().keyboard.press('Escape') // closes the panel only, not the crop editor under it
@@ -83,7 +84,7 @@ it('exports the artwork at its print size and DPI, asks about unapplied edits an
   const applied = await download(() => ask.getByRole('button', { name: 'Aplicar alteração e baixar' }).click())
   // The left half at the same 25 cm width: twice as tall; its centre is the disc's left part.
   // (The dragged edge lands within a screen pixel of the half: the height may differ by a pixel.)
-  assert.deepEqual({ ...applied, h: Math.abs(applied.h - 1969) <= 1 }, { name: 'halftone-25x33_33cm-150dpi.png', w: 1476, h: true, res: '5906 5906 1', centre: 'srgba(221,51,51,1)' })
+  assert.deepEqual({ ...applied, h: Math.abs(applied.h - 1969) <= 1 }, { name: 'arte-25x33_33cm-150dpi.png', w: 1476, h: true, res: '5906 5906 1', centre: 'srgba(222,48,48,1)' })
   await status().getByText(`PNG transparente baixado: 1476 × ${applied.h} px a 150 DPI (25 × 33,33 cm).`).waitFor()
   assert.equal(await page().locator('.crop-draft').count(), 0)
   assert.deepEqual(s.b.errors, [])

@@ -36,7 +36,7 @@ test('the print PNG lands where the save dialog says, with its size and DPI read
 
   const dialog = host.events.findLast((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.title, 'Salvar arquivo')
-  assert.match(dialog.name, /^halftone-25x\d+(_\d{1,2})?cm-300dpi\.png$/)
+  assert.match(dialog.name, /^arte-25x\d+(_\d{1,2})?cm-300dpi\.png$/)
   assert.equal(dialog.filter, 'Imagem PNG')
   assert.deepEqual(readdirSync(dir), ['emblema.png'])
 
@@ -50,5 +50,5 @@ test('the print PNG lands where the save dialog says, with its size and DPI read
     assert.match(report, /No errors detected/)
   }
   const status = await host.eval("return document.querySelector('.action-status').textContent")
-  assert.equal(status, `PNG transparente baixado: 2953 × ${info[1]} px a 300 DPI (${dialog.name.match(/^halftone-(.+)cm-/)[1].replace('x', ' × ').replaceAll('_', ',')} cm).`)
+  assert.equal(status, `PNG transparente baixado: 2953 × ${info[1]} px a 300 DPI (${dialog.name.match(/^arte-(.+)cm-/)[1].replace('x', ' × ').replaceAll('_', ',')} cm).`)
 })

@@ -8,9 +8,16 @@ import { specHeightCm, type ExportSpec, type RunResult } from './export_spec'
 import { writeExport } from './export_writer'
 import { halftoneSvgName, pngDoneNotice, printPngName, svgDoneNotice } from './formats'
 import { printSources, type PrintSources } from './print_sources'
-import type { PlanInput } from '../../workers/halftone_protocol'
+import type { PlanInput, PlanRaster } from '../../workers/halftone_protocol'
 
 export const MAX_SVG_DOTS = 700_000
+
+/** Whether any pixel of the raster is not fully opaque. */
+function hasTransparency(r: PlanRaster): boolean {
+  const px = new Uint8Array(r.data)
+  for (let i = 3; i < px.length; i += 4) if (px[i] !== 255) return true
+  return false
+}
 
 const reasonOf = (e: unknown) => (e instanceof Error ? e.message : String(e))
 
@@ -42,9 +49,12 @@ export async function exportPrintPng(s: Studio, spec: ExportSpec): Promise<RunRe
   try {
     const { w, h, sources, input } = await planInput(s, spec)
     const { png, size } = await printPng(input, spec.cfg.dpi)
-    const saved = await writeExport({ bytes: png, type: 'image/png', name: printPngName(w, h, size.dpi) })
+    // A halftone leaves the background transparent; the artwork as it is has its own alpha.
+    const halftone = spec.cfg.processing !== 'original'
+    const transparent = halftone || hasTransparency(sources.analysis ?? sources.source)
+    const saved = await writeExport({ bytes: png, type: 'image/png', name: printPngName(w, h, size.dpi, halftone) })
     if (saved.kind !== 'saved') return { kind: 'not-saved' }
-    return { kind: 'saved', notice: pngDoneNotice(size.widthPx, size.heightPx, size.dpi, w, h, sources.note) }
+    return { kind: 'saved', notice: pngDoneNotice(size.widthPx, size.heightPx, size.dpi, w, h, transparent, sources.note) }
   } catch (e) {
     return { kind: 'failed', message: `Não foi possível gerar o PNG: ${reasonOf(e)}` }
   }

@@ -44,7 +44,7 @@ export async function printSources(s: Studio, spec: ExportSpec, exportLongSide: 
   try {
     const r = await readRegion(image.file, rect, side, cacheKey)
     const analysis = { width: r.width, height: r.height, data: r.data }
-    return { source, analysis, note: `análise em alta qualidade (${r.width} × ${r.height} px${frame ? ', só a região recortada' : ''})` }
+    return { source, analysis, note: `feito a partir do arquivo original (${r.width} × ${r.height} px${frame ? ', só a região recortada' : ''})` }
   } catch (e) {
     console.warn('exportação: o arquivo não foi relido em alta resolução', e)
     return { source, analysis: null, note: REREAD_FAILED_NOTE }
