@@ -72,7 +72,7 @@ it('vectorises the artwork, keeps the result and exports it at its physical size
   const png = join(dir, 'lido.png')
   execFileSync('rsvg-convert', ['-w', '600', '-h', '400', '-o', png, path])
   const at = (x, y) => execFileSync('convert', [png, '-format', `%[pixel:p{${x},${y}}]`, 'info:'], { encoding: 'utf8' })
-  assert.deepEqual([at(300, 200), at(90, 70), at(590, 390)], ['srgba(222,48,48,1)', 'srgba(28,66,102,1)', 'srgba(0,0,0,0)'] // the file's gamma 1/2.2 read colour-managed)
+  assert.deepEqual([at(300, 200), at(90, 70), at(590, 390)], ['srgba(222,48,48,1)', 'srgba(28,66,102,1)', 'srgba(0,0,0,0)']) // the file's gamma 1/2.2 read colour-managed
   await page().keyboard.press('Escape')
 
   // A cancelled run changes nothing and shows no error.
