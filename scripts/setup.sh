@@ -8,7 +8,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsodium-dev libcurl4-openssl-dev libbrotli-dev brotli
   librsvg2-common libpng-dev libjpeg-dev libwebp-dev libgif-dev zlib1g-dev liblcms2-dev icc-profiles-free libgtest-dev
   emscripten nodejs chromium xvfb xauth minisign pngcheck unzip python3 imagemagick potrace librsvg2-bin
-  openssl libjson-glib-dev libsoup-3.0-dev x11-utils
+  openssl libjson-glib-dev libsoup-3.0-dev x11-utils python3-onnx locales
 )
 
 missing=()
@@ -21,6 +21,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The desktop tests run GTK in Brazilian Portuguese (its own dialog labels come from this locale).
+if ! locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'; then
+  echo "setup: gerando a localidade pt_BR.UTF-8"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO sed -i 's/^# *pt_BR.UTF-8 UTF-8/pt_BR.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi
 
 command -v npm >/dev/null || { echo "setup: npm não encontrado (vem com o Node.js 20)"; exit 1; }
