@@ -185,6 +185,18 @@ std::string planSummaryJson(const HalftonePlan& plan) {
   } else {
     out += "null";
   }
+  out += ",\"histogram\":";
+  if (plan.histogram.empty()) {
+    out += "null";
+  } else {
+    char sep = '[';
+    for (int64_t c : plan.histogram) {
+      out.push_back(sep);
+      out += std::to_string(c);
+      sep = ',';
+    }
+    out.push_back(']');
+  }
   out.push_back('}');
   return out;
 }

@@ -70,7 +70,7 @@ struct PlanLimits {
 void releasePlan(HalftonePlan& plan);
 
 // {"kind","widthCm","heightCm","cellCm","dotCount","minDotMm","isolatedRemoved","analysis":{w,h}|null,
-//  "stats":{…}|null}
+//  "stats":{…}|null,"histogram":[64 counts]|null}
 [[nodiscard]] std::string planSummaryJson(const HalftonePlan& plan);
 
 [[nodiscard]] const char* planKindName(PlanKind kind);

@@ -100,7 +100,7 @@ TEST(OriginalPlan, IsTheArtItselfWithTransparentPixelsCleared) {
   EXPECT_EQ(planSummaryJson(plan),
             "{\"kind\":\"original\",\"widthCm\":0.4064,\"heightCm\":0.2032,\"cellCm\":0,\"dotCount\":0,\"minDotMm\":0,"
             "\"isolatedRemoved\":0,\"analysis\":{\"w\":16,\"h\":8},"
-            "\"stats\":{\"pixels\":119,\"removed\":0,\"transition\":0,\"solid\":119,\"edges\":0}}");
+            "\"stats\":{\"pixels\":119,\"removed\":0,\"transition\":0,\"solid\":119,\"edges\":0},\"histogram\":null}");
   EXPECT_TRUE(plan.histogram.empty());
   const Raster diagnostic = *planDiagnostic(plan);
   const uint8_t clear[4] = {0, 0, 0, 0}, solid[4] = {34, 168, 109, 255};

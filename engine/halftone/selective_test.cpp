@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "engine/core/color.h"
 #include "engine/halftone/export.h"
@@ -256,6 +257,13 @@ TEST(SelectivePlan, PaintsNoInkOutsideTheSupport) {
   EXPECT_EQ(diagnostic->pixel(5, 5)[0], 229);   // removed
   EXPECT_EQ(diagnostic->pixel(45, 5)[0], 250);  // transition
   EXPECT_EQ(diagnostic->pixel(85, 5)[0], 34);   // solid
+
+  // The summary carries the 64 counts of the difference signal, one per art pixel.
+  ASSERT_EQ(plan.histogram.size(), 64u);
+  std::string counts;
+  for (int64_t c : plan.histogram) counts += (counts.empty() ? "[" : ",") + std::to_string(c);
+  EXPECT_NE(planSummaryJson(plan).find(",\"histogram\":" + counts + "]}"), std::string::npos);
+  EXPECT_EQ(std::accumulate(plan.histogram.begin(), plan.histogram.end(), int64_t{0}), int64_t{90} * 30);
 }
 
 TEST(SelectivePlan, HybridSvgEmbedsTheLayersAndGroupsTheDots) {
