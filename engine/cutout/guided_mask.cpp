@@ -4,47 +4,12 @@
 #include <cmath>
 
 #include "engine/core/error.h"
+#include "engine/cutout/grid_blur.h"
 
 namespace kp {
 namespace {
 
 double luma(const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
-
-// Separable mean over a (2r + 1) window clipped at the grid's edges.
-std::vector<double> boxBlur(const std::vector<double>& v, int32_t w, int32_t h, int32_t r) {
-  std::vector<double> tmp(v.size()), out(v.size());
-  for (int32_t y = 0; y < h; ++y) {
-    double sum = 0;
-    const double* row = v.data() + int64_t{y} * w;
-    for (int32_t x = 0; x <= std::min(r, w - 1); ++x) sum += row[x];
-    for (int32_t x = 0; x < w; ++x) {
-      tmp[int64_t{y} * w + x] = sum / (std::min(w - 1, x + r) - std::max(0, x - r) + 1);
-      if (x + r + 1 < w) sum += row[x + r + 1];
-      if (x - r >= 0) sum -= row[x - r];
-    }
-  }
-  for (int32_t x = 0; x < w; ++x) {
-    double sum = 0;
-    for (int32_t y = 0; y <= std::min(r, h - 1); ++y) sum += tmp[int64_t{y} * w + x];
-    for (int32_t y = 0; y < h; ++y) {
-      out[int64_t{y} * w + x] = sum / (std::min(h - 1, y + r) - std::max(0, y - r) + 1);
-      if (y + r + 1 < h) sum += tmp[int64_t{y + r + 1} * w + x];
-      if (y - r >= 0) sum -= tmp[int64_t{y - r} * w + x];
-    }
-  }
-  return out;
-}
-
-// Bilinear sample at grid coordinates (gx, gy), clamped to the grid.
-template <class V>
-double bilinear(const V& grid, int32_t w, int32_t h, double gx, double gy) {
-  gx = std::clamp(gx, 0.0, double(w - 1)), gy = std::clamp(gy, 0.0, double(h - 1));
-  const int32_t x0 = static_cast<int32_t>(gx), y0 = static_cast<int32_t>(gy);
-  const int32_t x1 = std::min(w - 1, x0 + 1), y1 = std::min(h - 1, y0 + 1);
-  const double fx = gx - x0, fy = gy - y0;
-  auto at = [&](int32_t x, int32_t y) { return double(grid[int64_t{y} * w + x]); };
-  return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
-}
 
 }  // namespace
 
@@ -73,7 +38,7 @@ std::vector<float> guidedMask(RasterView picture, const NormRect& frame, const A
       I[c] /= count[c];
       const double mx = (frame.x + (i + 0.5) / gw * frame.w) * op.w - 0.5;
       const double my = (frame.y + (j + 0.5) / gh * frame.h) * op.h - 0.5;
-      P[c] = bilinear(op.prob, op.w, op.h, mx, my) / 255;
+      P[c] = bilinearGrid(op.prob, op.w, op.h, mx, my) / 255;
     }
   const double F = std::max(w / frame.w, h / frame.h);
   const int32_t k = std::max<int32_t>(
@@ -81,21 +46,21 @@ std::vector<float> guidedMask(RasterView picture, const NormRect& frame, const A
   constexpr double kEps = 0.0008;
   std::vector<double> II(I.size()), IP(I.size());
   for (size_t c = 0; c < I.size(); ++c) II[c] = I[c] * I[c], IP[c] = I[c] * P[c];
-  const auto meanI = boxBlur(I, gw, gh, k), meanP = boxBlur(P, gw, gh, k);
-  const auto corrII = boxBlur(II, gw, gh, k), corrIP = boxBlur(IP, gw, gh, k);
+  const auto meanI = boxBlurGrid(I, gw, gh, k), meanP = boxBlurGrid(P, gw, gh, k);
+  const auto corrII = boxBlurGrid(II, gw, gh, k), corrIP = boxBlurGrid(IP, gw, gh, k);
   std::vector<double> a(I.size()), b(I.size());
   for (size_t c = 0; c < I.size(); ++c) {
     const double var = corrII[c] - meanI[c] * meanI[c], cov = corrIP[c] - meanI[c] * meanP[c];
     a[c] = cov / (var + kEps);
     b[c] = meanP[c] - a[c] * meanI[c];
   }
-  const auto meanA = boxBlur(a, gw, gh, k), meanB = boxBlur(b, gw, gh, k);
+  const auto meanA = boxBlurGrid(a, gw, gh, k), meanB = boxBlurGrid(b, gw, gh, k);
   std::vector<float> out(static_cast<size_t>(checkedMul(w, h)));
   for (int32_t y = 0; y < h; ++y) {
     const double gy = (y + 0.5) / p - 0.5;
     for (int32_t x = 0; x < w; ++x) {
       const double gx = (x + 0.5) / p - 0.5;
-      const double v = bilinear(meanA, gw, gh, gx, gy) * luma(picture.pixel(x, y)) / 255 + bilinear(meanB, gw, gh, gx, gy);
+      const double v = bilinearGrid(meanA, gw, gh, gx, gy) * luma(picture.pixel(x, y)) / 255 + bilinearGrid(meanB, gw, gh, gx, gy);
       out[int64_t{y} * w + x] = static_cast<float>(std::clamp(v, 0.0, 1.0));
     }
   }
