@@ -7,7 +7,7 @@
 import { EngineError } from './engine'
 
 export type WorkerReply = { type: string; id: number }
-export type ErrorReply = { type: 'error'; id: number; message: string; engine?: boolean }
+export type ErrorReply = { type: 'error'; id: number; message: string; engine?: boolean; code?: string }
 
 /** A request without its id (the client numbers it), kept as a union of its kinds. */
 export type WithoutId<T> = T extends unknown ? Omit<T, 'id'> : never
@@ -17,16 +17,23 @@ export type WorkerTexts = Readonly<{ failed: string; unexpected: string }>
 export type WorkerClientOptions = Readonly<{ freshPerRequest?: boolean }>
 
 /** The worker ran the request and failed it (it did not crash): the same work in the page would
- *  only fail again. Failures of the engine arrive as EngineError, with the user's line. */
-export class WorkerRefusal extends Error {}
+ *  only fail again. Failures of the engine arrive as EngineError, with the user's line; `code`
+ *  is the kind of failure when the worker named one. */
+export class WorkerRefusal extends Error {
+  constructor(message: string, readonly code?: string) {
+    super(message)
+  }
+}
 
 /** The request was cancelled (by `cancel` or, with `freshPerRequest`, by a newer request). */
 export class WorkerCancelled extends Error {}
 
-/** A worker's answer to a request that threw `err`. */
+/** A worker's answer to a request that threw `err` (its string `code`, when it has one, travels with it). */
 export function errorReply(id: number, err: unknown): ErrorReply {
   const message = err instanceof Error ? err.message : String(err)
-  return err instanceof EngineError ? { type: 'error', id, message, engine: true } : { type: 'error', id, message }
+  if (err instanceof EngineError) return { type: 'error', id, message, engine: true }
+  const code = (err as { code?: unknown } | null)?.code
+  return typeof code === 'string' ? { type: 'error', id, message, code } : { type: 'error', id, message }
 }
 
 type Pending = { expect: string; resolve: (r: WorkerReply) => void; reject: (e: Error) => void; progress?: (r: WorkerReply) => void }
@@ -95,7 +102,7 @@ export class WorkerClient<Req extends { type: string; id: number }, Rep extends 
     if (p.progress && reply.type !== 'error' && reply.type !== p.expect) return p.progress(reply)
     this.pending.delete(reply.id)
     const failed = reply.type === 'error' ? (reply as ErrorReply) : null
-    if (failed) p.reject(failed.engine ? new EngineError(failed.message) : new WorkerRefusal(failed.message))
+    if (failed) p.reject(failed.engine ? new EngineError(failed.message) : new WorkerRefusal(failed.message, failed.code))
     else if (reply.type !== p.expect) p.reject(new Error(this.texts.unexpected))
     else p.resolve(reply)
     if (this.options.freshPerRequest && !this.pending.size) this.stop(new Error(this.texts.failed))
