@@ -8,19 +8,13 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { pathToFileURL } from 'node:url'
+import { engineError } from './wasm_engine.mjs'
 
 const [wasmDir = 'build/wasm', nativeBench = 'build/native/bench/check_bench'] = process.argv.slice(2)
 const engineDir = resolve(wasmDir, 'engine')
 const { default: createEngine } = await import(pathToFileURL(join(engineDir, 'engine.mjs')).href)
 const wasmBinary = readFileSync(join(engineDir, 'engine.wasm'))
 const params = new TextEncoder().encode(JSON.stringify({ nativeW: 4096, nativeH: 4096, widthCm: 30, minDetailMm: 0.3 }))
-
-function errorText(m) {
-  const p = m._kp_error_message() >>> 0
-  let end = p
-  while (m.HEAPU8[end] !== 0) ++end
-  return new TextDecoder().decode(m.HEAPU8.subarray(p, end))
-}
 
 // One analysis as the worker runs it: copy pixels and settings in, check, read the JSON out.
 function check(m, px, w, h) {
@@ -33,7 +27,7 @@ function check(m, px, w, h) {
   const status = m._kp_check_run(p, w, h, q, params.length)
   m._free(p)
   m._free(q)
-  if (status !== 0) throw new Error(errorText(m))
+  if (status !== 0) throw new Error(engineError(m))
   const r = m._kp_result_ptr() >>> 0
   const json = new TextDecoder().decode(m.HEAPU8.subarray(r, r + (m._kp_result_size() >>> 0)))
   m._kp_result_release()

@@ -8,20 +8,11 @@
 import { execFileSync } from 'node:child_process'
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
-import { join, resolve } from 'node:path'
-import { pathToFileURL } from 'node:url'
+import { join } from 'node:path'
+import { engineError, loadEngine } from './wasm_engine.mjs'
 
 const [wasmDir = 'build/wasm', nativeBench = 'build/native/bench/encode_bench'] = process.argv.slice(2)
-const engineDir = resolve(wasmDir, 'engine')
-const { default: createEngine } = await import(pathToFileURL(join(engineDir, 'engine.mjs')).href)
-const engine = await createEngine({ wasmBinary: readFileSync(join(engineDir, 'engine.wasm')) })
-
-function errorText() {
-  const p = engine._kp_error_message() >>> 0
-  let end = p
-  while (engine.HEAPU8[end] !== 0) ++end
-  return new TextDecoder().decode(engine.HEAPU8.subarray(p, end))
-}
+const engine = await loadEngine(wasmDir)
 
 const dir = mkdtempSync(join(tmpdir(), 'kp-encode-bench-'))
 try {
@@ -36,7 +27,7 @@ try {
     let bytes = 0
     for (let run = 0; run < 3; ++run) {
       const t0 = process.cpuUsage()
-      if (engine._kp_png_encode(p, im.w, im.h, 0, 300) !== 0) throw new Error(errorText())
+      if (engine._kp_png_encode(p, im.w, im.h, 0, 300) !== 0) throw new Error(engineError(engine))
       const used = process.cpuUsage(t0)
       best = Math.min(best, (used.user + used.system) / 1e3)
       bytes = engine._kp_result_size() >>> 0

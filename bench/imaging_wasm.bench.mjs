@@ -6,16 +6,14 @@
 // Defaults: build/wasm and build/native/bench/imaging_bench. The native run also prints fingerprints
 // of its outputs; the wasm outputs must match them byte for byte.
 import { execFileSync } from 'node:child_process'
-import { readFileSync } from 'node:fs'
 import { join, resolve } from 'node:path'
-import { fileURLToPath, pathToFileURL } from 'node:url'
+import { fileURLToPath } from 'node:url'
+import { engineError, loadEngine } from './wasm_engine.mjs'
 
 const root = fileURLToPath(new URL('..', import.meta.url))
 const wasmDir = resolve(process.argv[2] ?? join(root, 'build/wasm'))
 const nativeBench = resolve(process.argv[3] ?? join(root, 'build/native/bench/imaging_bench'))
-const engineDir = join(wasmDir, 'engine')
-const { default: createEngine } = await import(pathToFileURL(join(engineDir, 'engine.mjs')).href)
-const engine = await createEngine({ wasmBinary: readFileSync(join(engineDir, 'engine.wasm')) })
+const engine = await loadEngine(wasmDir)
 
 // The same pixels as bench/imaging_bench.cpp.
 function photo(w, h) {
@@ -56,13 +54,6 @@ function fingerprint(bytes) {
   return h.toString(16).padStart(16, '0')
 }
 
-function errorText() {
-  const p = engine._kp_error_message() >>> 0
-  let end = p
-  while (engine.HEAPU8[end] !== 0) ++end
-  return new TextDecoder().decode(engine.HEAPU8.subarray(p, end))
-}
-
 // Best of `runs` calls of `call(ptr)` on `px` copied once into module memory; returns [ms, result bytes].
 function timed(px, runs, call) {
   const p = engine._malloc(px.length) >>> 0
@@ -71,7 +62,7 @@ function timed(px, runs, call) {
   let out
   for (let k = 0; k < runs; ++k) {
     const t0 = process.cpuUsage() // processor time, as the native side: the machine is shared
-    if (call(p) !== 0) throw new Error(errorText())
+    if (call(p) !== 0) throw new Error(engineError(engine))
     const t = process.cpuUsage(t0)
     best = Math.min(best, (t.user + t.system) / 1000)
     const r = engine._kp_result_ptr() >>> 0

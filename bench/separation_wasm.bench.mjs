@@ -6,20 +6,11 @@
 import { execFileSync } from 'node:child_process'
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
-import { join, resolve } from 'node:path'
-import { pathToFileURL } from 'node:url'
+import { join } from 'node:path'
+import { engineError, loadEngine } from './wasm_engine.mjs'
 
 const [wasmDir = 'build/wasm', nativeBench = 'build/native/bench/separation_bench'] = process.argv.slice(2)
-const engineDir = resolve(wasmDir, 'engine')
-const { default: createEngine } = await import(pathToFileURL(join(engineDir, 'engine.mjs')).href)
-const engine = await createEngine({ wasmBinary: readFileSync(join(engineDir, 'engine.wasm')) })
-
-function errorText() {
-  const p = engine._kp_error_message() >>> 0
-  let end = p
-  while (engine.HEAPU8[end] !== 0) ++end
-  return new TextDecoder().decode(engine.HEAPU8.subarray(p, end))
-}
+const engine = await loadEngine(wasmDir)
 
 const dir = mkdtempSync(join(tmpdir(), 'kp-separation-bench-'))
 try {
@@ -31,7 +22,7 @@ try {
   const j = engine._malloc(job.length) >>> 0
   engine.HEAPU8.set(job, j)
   const t0 = process.cpuUsage()
-  if (engine._kp_separation_films(p, native.w, native.h, j, job.length) !== 0) throw new Error(errorText())
+  if (engine._kp_separation_films(p, native.w, native.h, j, job.length) !== 0) throw new Error(engineError(engine))
   const used = process.cpuUsage(t0)
   const seconds = (used.user + used.system) / 1e6
   const size = engine._kp_result_size() >>> 0

@@ -19,6 +19,7 @@
 #include "engine/vector/contour_trace.h"
 #include "engine/vector/output_normaliser.h"
 #include "engine/vector/svg_validator.h"
+#include "engine/vector/vectorise_plan.h"
 
 namespace kp::cli {
 namespace {
@@ -143,17 +144,6 @@ class ImageCoverage final : public CoverageRows {
   std::array<std::vector<float>, 2> rows_;
 };
 
-TraceParams strokeParams(int level) {
-  constexpr double kDegree = 3.14159265358979323846 / 180;
-  static constexpr double kTable[3][5] = {{0.45, 0.85, 0.2, 1.6, 18}, {0.6, 1, 0.3, 2.4, 25}, {0.9, 1.25, 0.5, 3.4, 35}};
-  const double* r = kTable[level];
-  TraceParams p;
-  p.epsilon = r[0], p.alphaMax = r[1], p.mergeTol = r[2], p.minEdge = r[3], p.minTurn = r[4] * kDegree;
-  p.unit = 1;
-  p.minArea = 16;  // specks of 4 px
-  return p;
-}
-
 // A physical size given on one side only keeps the image's aspect on the other.
 std::pair<double, double> physicalSizeMm(const TraceArgs& a, int32_t width, int32_t height) {
   if (a.widthMm > 0 && a.heightMm == 0) return {a.widthMm, a.widthMm * height / width};
@@ -166,7 +156,7 @@ int run(const std::vector<std::string>& args) {
   OutputFile file(a.output);
   ImageRows image(a.input);
   ImageCoverage map(image, a.threshold);
-  const std::string traced = traceToSvg(map, a.color, strokeParams(a.stroke));
+  const std::string traced = traceToSvg(map, a.color, traceParams(strokeContour(a.stroke), 1));
   const Rgb8 rgb = hexColorOrBlack(a.color);
   const auto [widthMm, heightMm] = physicalSizeMm(a, image.width(), image.height());
   const NormalisedSvg out = normaliseTracerSvg(traced, {widthMm, heightMm, {{rgb.r, rgb.g, rgb.b}}, Tracer::contour});

@@ -1,5 +1,6 @@
 #include "engine/core/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +205,26 @@ class Reader {
 
 JsonValue parseJson(std::string_view text, const std::string& message, const JsonLimits& limits) {
   return Reader(text, message, limits).document();
+}
+
+double numberIn(const JsonValue* object, std::string_view key, double fallback, double lo, double hi) {
+  const JsonValue* v = object ? object->find(key) : nullptr;
+  return v && v->isNumber() && v->number >= lo && v->number <= hi ? v->number : fallback;
+}
+
+double clampedNumber(const JsonValue* object, std::string_view key, double fallback, double lo, double hi) {
+  const JsonValue* v = object ? object->find(key) : nullptr;
+  return v && v->isNumber() ? std::clamp(v->number, lo, hi) : fallback;
+}
+
+bool boolOr(const JsonValue* object, std::string_view key, bool fallback) {
+  const JsonValue* v = object ? object->find(key) : nullptr;
+  return v && v->isBoolean() ? v->boolean : fallback;
+}
+
+std::string stringOr(const JsonValue* object, std::string_view key, const std::string& fallback) {
+  const JsonValue* v = object ? object->find(key) : nullptr;
+  return v && v->isString() ? v->string : fallback;
 }
 
 void appendJsonString(std::string& out, std::string_view text) {

@@ -47,6 +47,17 @@ struct JsonMember {
 [[nodiscard]] JsonValue parseJson(std::string_view text, const std::string& message,
                                   const JsonLimits& limits = {});
 
+// Member readers for records read at the storage boundary, where a value may be missing, of the
+// wrong type or out of range. `object` may be null (an absent sub-object) or not an object.
+// The member as a number in [lo, hi]; anything else reads as `fallback`.
+[[nodiscard]] double numberIn(const JsonValue* object, std::string_view key, double fallback, double lo, double hi);
+// The member as a number clamped to [lo, hi]; a missing or non-number member reads as `fallback`.
+[[nodiscard]] double clampedNumber(const JsonValue* object, std::string_view key, double fallback, double lo,
+                                   double hi);
+[[nodiscard]] bool boolOr(const JsonValue* object, std::string_view key, bool fallback);
+[[nodiscard]] std::string stringOr(const JsonValue* object, std::string_view key,
+                                   const std::string& fallback = "");
+
 // Writing helpers: `text` as a quoted JSON string; `value` as the shortest decimal that reads back
 // as the same double, written positionally (10, not 1e+01; 0.00025, not 2.5e-04), the way the page
 // writes numbers; non-finite values as null.

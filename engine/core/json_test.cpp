@@ -53,5 +53,24 @@ TEST(Json, WritesShortestRoundTripNumbersAndEscapedStrings) {
   EXPECT_EQ(parseJson(out, "bad").string, "a\"b\\\n");
 }
 
+TEST(Json, MemberReadersFallBackOnMissingWrongTypeAndOutOfRange) {
+  const JsonValue v = parseJson(R"({"n":7,"big":40,"s":"x","b":true})", "bad");
+  struct Case {
+    const char* key;
+    double within, clamped;  // numberIn / clampedNumber over [0, 10], fallback 5
+  };
+  const Case cases[] = {{"n", 7, 7}, {"big", 5, 10}, {"s", 5, 5}, {"missing", 5, 5}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(numberIn(&v, c.key, 5, 0, 10), c.within) << c.key;
+    EXPECT_EQ(clampedNumber(&v, c.key, 5, 0, 10), c.clamped) << c.key;
+  }
+  EXPECT_EQ(numberIn(nullptr, "n", 5, 0, 10), 5);
+  EXPECT_EQ(numberIn(&v.find("n")[0], "n", 5, 0, 10), 5);  // not an object
+  EXPECT_TRUE(boolOr(&v, "b", false));
+  EXPECT_FALSE(boolOr(&v, "n", false));
+  EXPECT_EQ(stringOr(&v, "s"), "x");
+  EXPECT_EQ(stringOr(&v, "b", "y"), "y");
+}
+
 }  // namespace
 }  // namespace kp

@@ -5,30 +5,15 @@
 namespace kp {
 namespace {
 
-double numberOr(const JsonValue* o, const char* key, double fallback, double min, double max) {
-  const JsonValue* v = o ? o->find(key) : nullptr;
-  return v && v->isNumber() && v->number >= min && v->number <= max ? v->number : fallback;
-}
-
 std::optional<double> optionalNumber(const JsonValue* o, const char* key, double min, double max) {
   const JsonValue* v = o ? o->find(key) : nullptr;
   if (v && v->isNumber() && v->number >= min && v->number <= max) return v->number;
   return std::nullopt;
 }
 
-std::string stringOr(const JsonValue* o, const char* key, std::string fallback = "") {
-  const JsonValue* v = o ? o->find(key) : nullptr;
-  return v && v->isString() ? v->string : fallback;
-}
-
-bool boolOr(const JsonValue* o, const char* key, bool fallback) {
-  const JsonValue* v = o ? o->find(key) : nullptr;
-  return v && v->isBoolean() ? v->boolean : fallback;
-}
-
 std::optional<PixelRect> readRect(const JsonValue* v) {
   if (!v || !v->isObject()) return std::nullopt;
-  const auto i = [&](const char* k) { return numberOr(v, k, -1, -1e9, 1e9); };
+  const auto i = [&](const char* k) { return numberIn(v, k, -1, -1e9, 1e9); };
   if (i("x") < 0 || i("y") < 0 || i("w") < 1 || i("h") < 1) return std::nullopt;
   return PixelRect{static_cast<int32_t>(std::lround(i("x"))), static_cast<int32_t>(std::lround(i("y"))),
                    static_cast<int32_t>(std::lround(i("w"))), static_cast<int32_t>(std::lround(i("h")))};
@@ -43,8 +28,8 @@ int hexDigit(char c) {
 std::optional<ArtMask> readMask(const JsonValue* v) {
   if (!v || !v->isObject()) return std::nullopt;
   ArtMask m;
-  m.width = static_cast<int32_t>(numberOr(v, "width", 0, 1, 4096));
-  m.height = static_cast<int32_t>(numberOr(v, "height", 0, 1, 4096));
+  m.width = static_cast<int32_t>(numberIn(v, "width", 0, 1, 4096));
+  m.height = static_cast<int32_t>(numberIn(v, "height", 0, 1, 4096));
   const std::string hex = stringOr(v, "cells");
   const int64_t n = int64_t{m.width} * m.height;
   if (n <= 0 || static_cast<int64_t>(hex.size()) != (n + 3) / 4) return std::nullopt;
@@ -71,14 +56,14 @@ GangRoll readGangRoll(const JsonValue* v) {
   if (!v || !v->isObject()) return r;
   const std::string preset = stringOr(v, "preset", r.preset);
   if (preset == "30" || preset == "33" || preset == "58" || preset == "60" || preset == "custom") r.preset = preset;
-  r.mediaWidthMm = numberOr(v, "mediaWidthMm", r.mediaWidthMm, 10, 5000);
-  r.marginLeftMm = numberOr(v, "marginLeftMm", r.marginLeftMm, 0, 1000);
-  r.marginRightMm = numberOr(v, "marginRightMm", r.marginRightMm, 0, 1000);
-  r.marginTopMm = numberOr(v, "marginTopMm", r.marginTopMm, 0, 1000);
-  r.marginBottomMm = numberOr(v, "marginBottomMm", r.marginBottomMm, 0, 1000);
-  r.gapXMm = numberOr(v, "gapXMm", r.gapXMm, 0, 1000);
-  r.gapYMm = numberOr(v, "gapYMm", r.gapYMm, 0, 1000);
-  r.dpi = static_cast<int32_t>(std::lround(numberOr(v, "dpi", r.dpi, 72, 2400)));
+  r.mediaWidthMm = numberIn(v, "mediaWidthMm", r.mediaWidthMm, 10, 5000);
+  r.marginLeftMm = numberIn(v, "marginLeftMm", r.marginLeftMm, 0, 1000);
+  r.marginRightMm = numberIn(v, "marginRightMm", r.marginRightMm, 0, 1000);
+  r.marginTopMm = numberIn(v, "marginTopMm", r.marginTopMm, 0, 1000);
+  r.marginBottomMm = numberIn(v, "marginBottomMm", r.marginBottomMm, 0, 1000);
+  r.gapXMm = numberIn(v, "gapXMm", r.gapXMm, 0, 1000);
+  r.gapYMm = numberIn(v, "gapYMm", r.gapYMm, 0, 1000);
+  r.dpi = static_cast<int32_t>(std::lround(numberIn(v, "dpi", r.dpi, 72, 2400)));
   r.maxLengthMm = optionalNumber(v, "maxLengthMm", 10, 1'000'000);
   r.pricePerMeter = optionalNumber(v, "pricePerMeter", 0, 1'000'000);
   return r;
@@ -91,10 +76,10 @@ std::vector<GangItem> readGangItems(const JsonValue* v) {
     if (!e.isObject() || stringOr(&e, "id").empty()) continue;
     GangItem it;
     it.id = stringOr(&e, "id"), it.artId = stringOr(&e, "artId"), it.name = stringOr(&e, "name").substr(0, 200);
-    it.widthMm = numberOr(&e, "widthMm", 0, -1e9, 100'000);
-    it.heightMm = numberOr(&e, "heightMm", 0, -1e9, 100'000);
+    it.widthMm = numberIn(&e, "widthMm", 0, -1e9, 100'000);
+    it.heightMm = numberIn(&e, "heightMm", 0, -1e9, 100'000);
     it.lockAspect = boolOr(&e, "lockAspect", true);
-    it.qty = numberOr(&e, "qty", 0, -1e9, 2000);
+    it.qty = numberIn(&e, "qty", 0, -1e9, 2000);
     it.allowRotate = boolOr(&e, "allowRotate", true);
     it.trim = boolOr(&e, "trim", false);
     it.crop = readRect(e.find("crop"));
@@ -111,11 +96,11 @@ std::vector<GangArt> readGangArts(const JsonValue* v) {
     GangArt a;
     a.id = stringOr(&e, "id"), a.name = stringOr(&e, "name"), a.origin = stringOr(&e, "origin", "arquivo");
     a.kind = stringOr(&e, "kind") == "svg" ? ArtKind::svg : ArtKind::raster;
-    a.pxW = static_cast<int32_t>(numberOr(&e, "pxW", 1, 1, 1e9));
-    a.pxH = static_cast<int32_t>(numberOr(&e, "pxH", 1, 1, 1e9));
+    a.pxW = static_cast<int32_t>(numberIn(&e, "pxW", 1, 1, 1e9));
+    a.pxH = static_cast<int32_t>(numberIn(&e, "pxH", 1, 1, 1e9));
     a.hasAlpha = boolOr(&e, "hasAlpha", false), a.solidBg = boolOr(&e, "solidBg", false);
     a.alphaBox = readRect(e.find("alphaBox"));
-    a.coverage = numberOr(&e, "coverage", 1, 0, 1);
+    a.coverage = numberIn(&e, "coverage", 1, 0, 1);
     a.mask = readMask(e.find("mask"));
     if (auto dpi = optionalNumber(&e, "fileDpi", 1, 100'000)) a.fileDpi = static_cast<int32_t>(std::lround(*dpi));
     if (const JsonValue* mm = e.find("svgMm"); mm && mm->isObject()) {
@@ -134,11 +119,11 @@ std::vector<Placement> readPlacements(const JsonValue* v) {
     if (!e.isObject() || stringOr(&e, "itemId").empty()) continue;
     Placement p;
     p.itemId = stringOr(&e, "itemId");
-    p.index = static_cast<int32_t>(numberOr(&e, "index", 0, 0, 1e6));
+    p.index = static_cast<int32_t>(numberIn(&e, "index", 0, 0, 1e6));
     p.key = stringOr(&e, "key", copyKey(p.itemId, p.index)).substr(0, 80);
-    p.xMm = numberOr(&e, "xMm", 0, -100'000, 100'000), p.yMm = numberOr(&e, "yMm", 0, -100'000, 100'000);
-    p.wMm = numberOr(&e, "wMm", 0, 0, 100'000), p.hMm = numberOr(&e, "hMm", 0, 0, 100'000);
-    const double rot = numberOr(&e, "rot", boolOr(&e, "rotated", false) ? 90 : 0, 0, 270);
+    p.xMm = numberIn(&e, "xMm", 0, -100'000, 100'000), p.yMm = numberIn(&e, "yMm", 0, -100'000, 100'000);
+    p.wMm = numberIn(&e, "wMm", 0, 0, 100'000), p.hMm = numberIn(&e, "hMm", 0, 0, 100'000);
+    const double rot = numberIn(&e, "rot", boolOr(&e, "rotated", false) ? 90 : 0, 0, 270);
     p.rot = rot == 90 || rot == 180 || rot == 270 ? static_cast<int32_t>(rot) : 0;
     p.manual = boolOr(&e, "manual", false);
     out.push_back(std::move(p));

@@ -1,14 +1,13 @@
 // Films read back by libpng: every film of a job has the same size, DPI and registration marks at
 // the same pixels; the negative is the inverse of the positive; and the films, inked in their
 // colours in print order, give back the artwork.
-#include <png.h>
-
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "engine/core/color.h"
 #include "engine/draw/draw_image.h"
+#include "engine/encode/libpng_readback.h"
 #include "engine/separation/film_export.h"
 #include "engine/separation/separation_ops.h"
 #include "engine/separation/test_art.h"
@@ -16,39 +15,7 @@
 namespace kp {
 namespace {
 
-struct GrayFilm {
-  int32_t width = 0, height = 0;
-  std::vector<uint8_t> gray;
-  png_uint_32 ppm = 0;
-};
-
-GrayFilm decode(const std::vector<uint8_t>& bytes) {
-  GrayFilm out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
-  image.format = PNG_FORMAT_GRAY;
-  out.gray.resize(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.gray.data(), 0, nullptr));
-  out.width = int32_t(image.width), out.height = int32_t(image.height);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  struct Reader {
-    const std::vector<uint8_t>* bytes;
-    size_t at = 0;
-  } reader{&bytes};
-  png_set_read_fn(png, &reader, [](png_structp p, png_bytep to, png_size_t n) {
-    auto* r = static_cast<Reader*>(png_get_io_ptr(p));
-    std::copy_n(r->bytes->data() + r->at, n, to);
-    r->at += n;
-  });
-  png_read_info(png, info);
-  png_uint_32 y = 0;
-  int unit = 0;
-  EXPECT_TRUE(png_get_pHYs(png, info, &out.ppm, &y, &unit));
-  png_destroy_read_struct(&png, &info, nullptr);
-  return out;
-}
+using GrayFilm = testing::LibpngImage;
 
 std::map<std::string, GrayFilm> exportAll(const Raster& art, const FilmJob& job) {
   std::map<std::string, std::vector<uint8_t>> bytes;
@@ -58,7 +25,7 @@ std::map<std::string, GrayFilm> exportAll(const Raster& art, const FilmJob& job)
   const SeparationResult preview = separate(working.view(), job.doc, job.settings.artWidthMm / working.width);
   (void)exportFilms(art.view(), job, preview, out);
   std::map<std::string, GrayFilm> films;
-  for (const auto& [name, b] : bytes) films[name] = decode(b);
+  for (const auto& [name, b] : bytes) films[name] = testing::readWithLibpng(b, PNG_FORMAT_GRAY);
   return films;
 }
 
@@ -82,14 +49,14 @@ TEST(FilmNative, FilmsRegisterToThePixel) {
   for (const auto& [name, f] : films) {
     EXPECT_EQ(f.width, g.filmW) << name;
     EXPECT_EQ(f.height, g.filmH) << name;
-    EXPECT_EQ(f.ppm, 11811u) << name;  // 300 DPI
+    EXPECT_EQ(f.ppmX, 11811u) << name;  // 300 DPI
     // Every mark pixel is ink (black on a positive) and the margin around the marks and label is clear.
     int64_t markPixels = 0;
     for (int32_t y = 0; y < g.filmH; ++y)
       for (const auto& [x0, x1] : marks.rows[y])
-        for (int32_t x = x0; x <= x1; ++x, ++markPixels) ASSERT_EQ(f.gray[size_t(y) * f.width + x], 0) << name;
+        for (int32_t x = x0; x <= x1; ++x, ++markPixels) ASSERT_EQ(f.pixels[size_t(y) * f.width + x], 0) << name;
     EXPECT_GT(markPixels, 400);
-    EXPECT_EQ(f.gray[size_t(g.margin / 4) * f.width + g.margin / 4], 255) << name;
+    EXPECT_EQ(f.pixels[size_t(g.margin / 4) * f.width + g.margin / 4], 255) << name;
   }
 }
 
@@ -103,7 +70,7 @@ TEST(FilmNative, NegativeInvertsThePositive) {
     const GrayFilm& n = negative.at(name);
     // The label text differs ("positivo"/"negativo"): compare above the bottom margin.
     const size_t rows = size_t(p.height - filmGeometry(job.settings).margin);
-    for (size_t i = 0; i < rows * p.width; ++i) ASSERT_EQ(p.gray[i], 255 - n.gray[i]) << name << " at " << i;
+    for (size_t i = 0; i < rows * p.width; ++i) ASSERT_EQ(p.pixels[i], 255 - n.pixels[i]) << name << " at " << i;
   }
 }
 
@@ -126,7 +93,7 @@ TEST(FilmNative, CompositeOfTheFilmsMatchesTheArt) {
       double c[3] = {255, 255, 255};
       for (size_t ch = 0; ch < job.doc.channels.size(); ++ch) {
         const GrayFilm& f = films.at(filmFileName(int32_t(ch), job.doc.channels[ch].name));
-        const double ink = (255 - f.gray[size_t(y + g.margin) * f.width + x + g.margin]) / 255.0;
+        const double ink = (255 - f.pixels[size_t(y + g.margin) * f.width + x + g.margin]) / 255.0;
         const Rgb8 k = hexColorOrBlack(job.doc.channels[ch].color);
         c[0] += (k.r - c[0]) * ink, c[1] += (k.g - c[1]) * ink, c[2] += (k.b - c[2]) * ink;
       }

@@ -9,16 +9,6 @@
 namespace kp {
 namespace {
 
-double numberOr(const JsonValue& o, const char* key, double fallback, double lo, double hi) {
-  const JsonValue* v = o.find(key);
-  return v && v->isNumber() && v->number >= lo && v->number <= hi ? v->number : fallback;
-}
-
-bool flagOr(const JsonValue& o, const char* key, bool fallback) {
-  const JsonValue* v = o.find(key);
-  return v && v->isBoolean() ? v->boolean : fallback;
-}
-
 std::string textOr(const JsonValue& o, const char* key, const std::string& fallback, size_t maxBytes) {
   const JsonValue* v = o.find(key);
   return v && v->isString() && v->string.size() <= maxBytes ? v->string : fallback;
@@ -38,9 +28,9 @@ const JsonValue* arrayOf(const JsonValue& o, const char* key) {
 
 ChannelScreen readScreen(const JsonValue* v, ChannelScreen s) {
   if (!v || !v->isObject()) return s;
-  s.enabled = flagOr(*v, "enabled", s.enabled);
-  s.lpi = numberOr(*v, "lpi", s.lpi, 5, 200);
-  s.angleDeg = numberOr(*v, "angleDeg", s.angleDeg, -360, 360);
+  s.enabled = boolOr(v, "enabled", s.enabled);
+  s.lpi = numberIn(v, "lpi", s.lpi, 5, 200);
+  s.angleDeg = numberIn(v, "angleDeg", s.angleDeg, -360, 360);
   const std::string shape = textOr(*v, "shape", "", 16);
   for (DotShape d : {DotShape::circle, DotShape::square, DotShape::diamond, DotShape::line})
     if (shape == shapeName(d)) s.shape = d;
@@ -102,17 +92,17 @@ SeparationDoc readSeparationDoc(const JsonValue& v) {
       if (ch.id.empty() || channelIndex(doc, ch.id) >= 0 || !color) continue;
       ch.color = *color;
       ch.name = textOr(c, "name", "", 120);
-      ch.visible = flagOr(c, "visible", true);
+      ch.visible = boolOr(&c, "visible", true);
       if (const JsonValue* s = arrayOf(c, "sources"))
         for (const JsonValue& i : s->items)
           if (i.isNumber() && i.number == std::floor(i.number) && i.number >= 0 && i.number < newIndex.size() &&
               newIndex[static_cast<size_t>(i.number)] >= 0 && ch.sources.size() < kMaxPalette)
             ch.sources.push_back(newIndex[static_cast<size_t>(i.number)]);
       ch.halftone = readScreen(c.find("halftone"), ch.halftone);
-      ch.trapMm = numberOr(c, "trapMm", 0, 0, 10);
-      ch.density = numberOr(c, "density", 1, 0, 4);
-      ch.gamma = numberOr(c, "gamma", 1, 0.05, 10);
-      ch.locked = flagOr(c, "locked", false);
+      ch.trapMm = numberIn(&c, "trapMm", 0, 0, 10);
+      ch.density = numberIn(&c, "density", 1, 0, 4);
+      ch.gamma = numberIn(&c, "gamma", 1, 0.05, 10);
+      ch.locked = boolOr(&c, "locked", false);
       const std::string role = textOr(c, "role", "", 2);
       for (InkRole r : {InkRole::c, InkRole::m, InkRole::y, InkRole::k})
         if (role == inkRoleName(r)) ch.role = r;
@@ -123,7 +113,7 @@ SeparationDoc readSeparationDoc(const JsonValue& v) {
       if (doc.edits.size() >= kMaxEdits) break;
       if (!e.isObject()) continue;
       RegionEdit ed;
-      ed.x = numberOr(e, "x", -1, 0, 1), ed.y = numberOr(e, "y", -1, 0, 1);
+      ed.x = numberIn(&e, "x", -1, 0, 1), ed.y = numberIn(&e, "y", -1, 0, 1);
       const std::string m = textOr(e, "mode", "", 8);
       if (ed.x < 0 || ed.y < 0 || (m != "move" && m != "add" && m != "remove")) continue;
       ed.mode = m == "move" ? EditMode::move : m == "add" ? EditMode::add : EditMode::remove;
@@ -135,9 +125,9 @@ SeparationDoc readSeparationDoc(const JsonValue& v) {
       doc.edits.push_back(ed);
     }
   if (const JsonValue* w = v.find("white"); w && w->isObject()) {
-    doc.white.enabled = flagOr(*w, "enabled", false);
-    doc.white.chokeMm = numberOr(*w, "chokeMm", 0.3, 0, 10);
-    doc.white.coverage = numberOr(*w, "coverage", 1, 0, 1);
+    doc.white.enabled = boolOr(w, "enabled", false);
+    doc.white.chokeMm = numberIn(w, "chokeMm", 0.3, 0, 10);
+    doc.white.coverage = numberIn(w, "coverage", 1, 0, 1);
     if (const JsonValue* ex = arrayOf(*w, "exclude"))
       for (const JsonValue& id : ex->items)
         if (id.isString() && id.string.size() <= 60 && doc.white.exclude.size() < kMaxChannels)
@@ -145,16 +135,16 @@ SeparationDoc readSeparationDoc(const JsonValue& v) {
     if (const JsonValue* rm = arrayOf(*w, "removed"))
       for (const JsonValue& p : rm->items) {
         if (!p.isObject() || doc.white.removed.size() >= kMaxEdits) continue;
-        const double x = numberOr(p, "x", -1, 0, 1), y = numberOr(p, "y", -1, 0, 1);
+        const double x = numberIn(&p, "x", -1, 0, 1), y = numberIn(&p, "y", -1, 0, 1);
         if (x >= 0 && y >= 0) doc.white.removed.push_back({x, y});
       }
     doc.white.halftone = readScreen(w->find("halftone"), doc.white.halftone);
   }
   if (const JsonValue* c = v.find("cmyk"); c && c->isObject()) {
-    doc.cmyk.gcr = numberOr(*c, "gcr", 1, 0, 1);
-    doc.cmyk.inkLimit = numberOr(*c, "inkLimit", 3, 1, 4);
+    doc.cmyk.gcr = numberIn(c, "gcr", 1, 0, 1);
+    doc.cmyk.inkLimit = numberIn(c, "inkLimit", 3, 1, 4);
   }
-  doc.softness = numberOr(v, "softness", 18, 0, 1000);
+  doc.softness = numberIn(&v, "softness", 18, 0, 1000);
   return doc;
 }
 
@@ -214,13 +204,13 @@ std::string separationDocJson(const SeparationDoc& doc) {
 FilmSettings readFilmSettings(const JsonValue& v) {
   FilmSettings s;
   if (!v.isObject()) return s;
-  s.artWidthMm = numberOr(v, "artWidthMm", s.artWidthMm, 0, 100000);
-  s.artHeightMm = numberOr(v, "artHeightMm", s.artHeightMm, 0, 100000);
-  s.marginMm = numberOr(v, "marginMm", s.marginMm, 0, 1000);
-  s.dpi = numberOr(v, "dpi", s.dpi, 50, 2400);
+  s.artWidthMm = numberIn(&v, "artWidthMm", s.artWidthMm, 0, 100000);
+  s.artHeightMm = numberIn(&v, "artHeightMm", s.artHeightMm, 0, 100000);
+  s.marginMm = numberIn(&v, "marginMm", s.marginMm, 0, 1000);
+  s.dpi = numberIn(&v, "dpi", s.dpi, 50, 2400);
   s.polarity = textOr(v, "polarity", "positive", 16) == "negative" ? FilmPolarity::negative : FilmPolarity::positive;
-  s.marks = flagOr(v, "marks", true);
-  s.labels = flagOr(v, "labels", true);
+  s.marks = boolOr(&v, "marks", true);
+  s.labels = boolOr(&v, "labels", true);
   return s;
 }
 
@@ -252,12 +242,12 @@ FilmJobRequest parseFilmJob(std::string_view json) {
   if (const auto fabric = strictHex(v.find("fabric"))) r.package.fabric = hexColorOrBlack(*fabric);
   r.package.createdAt = textOr(v, "createdAt", "", 64);
   if (const JsonValue* d = v.find("date"); d && d->isObject())
-    r.package.date = {static_cast<int32_t>(numberOr(*d, "year", 1980, 1980, 2107)),
-                      static_cast<int32_t>(numberOr(*d, "month", 1, 1, 12)),
-                      static_cast<int32_t>(numberOr(*d, "day", 1, 1, 31)),
-                      static_cast<int32_t>(numberOr(*d, "hours", 0, 0, 23)),
-                      static_cast<int32_t>(numberOr(*d, "minutes", 0, 0, 59)),
-                      static_cast<int32_t>(numberOr(*d, "seconds", 0, 0, 59))};
+    r.package.date = {static_cast<int32_t>(numberIn(d, "year", 1980, 1980, 2107)),
+                      static_cast<int32_t>(numberIn(d, "month", 1, 1, 12)),
+                      static_cast<int32_t>(numberIn(d, "day", 1, 1, 31)),
+                      static_cast<int32_t>(numberIn(d, "hours", 0, 0, 23)),
+                      static_cast<int32_t>(numberIn(d, "minutes", 0, 0, 59)),
+                      static_cast<int32_t>(numberIn(d, "seconds", 0, 0, 59))};
   return r;
 }
 
@@ -268,9 +258,9 @@ InspectionInput readInspectionInput(const JsonValue& v) {
   if (const JsonValue* g = arrayOf(v, "graded"))
     for (const JsonValue& x : g->items) in.graded.push_back(x.isBoolean() && x.boolean);
   in.thinShare = numbers(v, "thinShare");
-  in.baseVanished = static_cast<int32_t>(numberOr(v, "baseVanished", 0, 0, 1e9));
-  in.partialAlpha = flagOr(v, "partialAlpha", false);
-  in.darkFabric = flagOr(v, "darkFabric", false);
+  in.baseVanished = static_cast<int32_t>(numberIn(&v, "baseVanished", 0, 0, 1e9));
+  in.partialAlpha = boolOr(&v, "partialAlpha", false);
+  in.darkFabric = boolOr(&v, "darkFabric", false);
   return in;
 }
 

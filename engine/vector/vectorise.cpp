@@ -23,18 +23,6 @@ Raster engineWorkingPixels(RasterView src, const VectorisePlan& plan) {
   return out;
 }
 
-TraceParams monoParams(const ContourParams& c, double scale) {
-  TraceParams p;
-  p.epsilon = c.epsilon * scale;
-  p.alphaMax = c.alphaMax;
-  p.mergeTol = c.mergeTol * scale;
-  p.unit = scale;
-  p.minEdge = c.minEdge * scale;
-  p.minTurn = c.minTurn;
-  p.minArea = std::max(4.0, (c.speck * scale) * (c.speck * scale));
-  return p;
-}
-
 }  // namespace
 
 VectoriseSource vectoriseSource(const ImageAnalysis& analysis) {
@@ -89,7 +77,7 @@ std::string traceVectorise(const VectoriseJob& job) {
   switch (job.plan.pipeline) {
     case Pipeline::mono:
       return traceToSvg(CoverageMap{job.coverage.values, job.coverage.width, job.coverage.height},
-                        toHex(job.plan.mono ? job.plan.mono->color : Rgb8{}), monoParams(job.plan.contour, job.scale));
+                        toHex(job.plan.mono ? job.plan.mono->color : Rgb8{}), traceParams(job.plan.contour, job.scale));
     case Pipeline::flat:
       return traceFlatLayers(job.flat, job.plan.contour, job.scale);
     case Pipeline::engine:

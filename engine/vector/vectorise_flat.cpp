@@ -182,14 +182,7 @@ std::string traceFlatLayers(const FlatLabels& labels, const ContourParams& conto
   std::stable_sort(ranked.begin(), ranked.end(), [&](int32_t a, int32_t b) { return count[static_cast<size_t>(a)] > count[static_cast<size_t>(b)]; });
   std::vector<int32_t> rank(K + 1, -1);
   for (size_t r = 0; r < ranked.size(); ++r) rank[static_cast<size_t>(ranked[r])] = static_cast<int32_t>(r);
-  TraceParams params;
-  params.epsilon = contour.epsilon * scale;
-  params.alphaMax = contour.alphaMax;
-  params.mergeTol = contour.mergeTol * scale;
-  params.unit = scale;
-  params.minEdge = contour.minEdge * scale;
-  params.minTurn = contour.minTurn;
-  params.minArea = std::max(4.0, (contour.speck * scale) * (contour.speck * scale));
+  const TraceParams params = traceParams(contour, scale);
   std::string out = "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(labels.width) +
                     "\" height=\"" + std::to_string(labels.height) + "\">";
   std::vector<float> mask(labels.labels.size());

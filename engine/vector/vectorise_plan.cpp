@@ -45,19 +45,31 @@ const char* qualityLabel(const std::string& quality) {
 
 int32_t roundSize(double v) { return std::max(1, static_cast<int32_t>(std::floor(v + 0.5))); }
 
-ContourParams contourParams(const StrokeLevel& level, const VectoriseAdvanced& advanced) {
-  const double smoothing = advanced.smoothing.value_or(0);
+}  // namespace
+
+ContourParams strokeContour(int32_t level, double smoothing) {
+  const StrokeLevel& l = kLevels[std::clamp(level, 0, 2)];
   ContourParams c;
-  c.epsilon = level.epsilon + 0.25 * smoothing;
-  c.alphaMax = level.alphaMax;
-  c.mergeTol = level.mergeTol + 0.15 * smoothing;
-  c.minEdge = level.minEdge;
-  c.minTurn = level.minTurnDegrees * kDegree;
-  c.blur = level.blur;
+  c.epsilon = l.epsilon + 0.25 * smoothing;
+  c.alphaMax = l.alphaMax;
+  c.mergeTol = l.mergeTol + 0.15 * smoothing;
+  c.minEdge = l.minEdge;
+  c.minTurn = l.minTurnDegrees * kDegree;
+  c.blur = l.blur;
   return c;
 }
 
-}  // namespace
+TraceParams traceParams(const ContourParams& c, double scale) {
+  TraceParams p;
+  p.epsilon = c.epsilon * scale;
+  p.alphaMax = c.alphaMax;
+  p.mergeTol = c.mergeTol * scale;
+  p.unit = scale;
+  p.minEdge = c.minEdge * scale;
+  p.minTurn = c.minTurn;
+  p.minArea = std::max(4.0, (c.speck * scale) * (c.speck * scale));
+  return p;
+}
 
 VectorisePlan buildVectorisePlan(const ImageAnalysis& analysis, const VectoriseSettings& settings) {
   VectorisePlan plan;
@@ -96,7 +108,7 @@ VectorisePlan buildVectorisePlan(const ImageAnalysis& analysis, const VectoriseS
     plan.kind = "logo";
     plan.pipeline = Pipeline::mono;
     plan.mono = settings.mono;
-    plan.contour = contourParams(level, adv);
+    plan.contour = strokeContour(levelIndex, adv.smoothing.value_or(0));
     plan.contour.speck = adv.speckle.value_or(4);
     return plan;
   }
@@ -116,7 +128,7 @@ VectorisePlan buildVectorisePlan(const ImageAnalysis& analysis, const VectoriseS
       plan.notes.push_back("Arte ampliada em blocos de " + std::to_string(analysis.blockSize) +
                            " px detectada: o contorno é refeito em curvas, sem a escada dos pixels.");
     plan.options.maxColors = colors;
-    plan.contour = contourParams(level, adv);
+    plan.contour = strokeContour(levelIndex, adv.smoothing.value_or(0));
     plan.contour.speck = std::max(1.0, speckle);
     plan.pipeline = Pipeline::flat;
     return plan;

@@ -12,6 +12,7 @@
 #include "engine/core/color.h"
 #include "engine/imaging/analysis.h"
 #include "engine/vector/color_trace.h"
+#include "engine/vector/contour_fit.h"
 
 namespace kp {
 
@@ -46,6 +47,12 @@ struct ContourParams {
   double speck = 4;                     // side of the smallest kept shape, source px
   double blur = 0;                      // mono pre-blur, source px
 };
+
+// A stroke level's contour parameters ("Fiel", "Suave", "Bem suave": 0..2), smoothing in source px
+// added on top.
+[[nodiscard]] ContourParams strokeContour(int32_t level, double smoothing = 0);
+// The tracer's parameters for `c` at `scale` working pixels per source pixel.
+[[nodiscard]] TraceParams traceParams(const ContourParams& c, double scale);
 
 struct VectorisePlan {
   std::string kind = "logo", quality = "balanced";

@@ -38,6 +38,11 @@ function setAdvanced(key: keyof VectoriseAdvanced, value: VectoriseAdvanced[keyo
   set({ advanced: value === undefined ? rest : { ...rest, [key]: value } })
 }
 
+const MONO_COLOURS = [
+  ['#000000', 'Preto'],
+  ['#ffffff', 'Branco'],
+] as const
+
 function pickMono(color: string) {
   lastMonoColour = color
   set({ mono: { ...settings.value.mono, color } })
@@ -109,12 +114,11 @@ export function VectorisePanel() {
       {s.mono && (
         <>
           <div class="segmented vectorise-colours">
-            <button aria-pressed={s.mono.color.toLowerCase() === '#000000'} onClick={() => pickMono('#000000')}>
-              Preto
-            </button>
-            <button aria-pressed={s.mono.color.toLowerCase() === '#ffffff'} onClick={() => pickMono('#ffffff')}>
-              Branco
-            </button>
+            {MONO_COLOURS.map(([color, label]) => (
+              <button key={color} aria-pressed={s.mono?.color.toLowerCase() === color} onClick={() => pickMono(color)}>
+                {label}
+              </button>
+            ))}
             <label title="Outra cor">
               Outra <input type="color" aria-label="Outra cor" value={s.mono.color} onChange={(e) => pickMono((e.target as HTMLInputElement).value)} />
             </label>
