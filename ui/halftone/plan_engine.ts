@@ -41,23 +41,35 @@ function withPlan<T>(m: EngineModule, input: PlanInput, body: (pid: number, plan
 /** The plan's summary (kind, dots, analysis size) without writing a file. */
 export const planSummaryIn = (m: EngineModule, input: PlanInput): PlanSummary => withPlan(m, input, (_, plan) => plan)
 
+/** The DTF calibration file (PNG at 300 DPI). */
+export function dtfTestPngIn(m: EngineModule): Uint8Array {
+  callEngine(m, '_kp_halftone_dtf_test_png')
+  return takeResultBytes(m)
+}
+
+/** The print PNG of plan `pid` (of widthCm × heightCm) at `dpi`, lowered to the export limits. */
+export function planPngIn(m: EngineModule, pid: number, widthCm: number, heightCm: number, dpi: number): { png: Uint8Array; size: ExportSize } {
+  const size = exportSizeIn(m, widthCm, heightCm, dpi)
+  callEngine(m, '_kp_halftone_print_png', pid, dpi)
+  return { png: takeResultBytes(m), size }
+}
+
 /** The print PNG of the plan at `dpi` (lowered to the export limits), with its resolution chunk. */
 export function printPngIn(m: EngineModule, input: PlanInput, dpi: number): { png: Uint8Array; size: ExportSize; plan: PlanSummary } {
-  const size = exportSizeIn(m, JSON.parse(input.settings).widthCm as number, input.heightCm, dpi)
-  return withPlan(m, input, (pid, plan) => {
-    callEngine(m, '_kp_halftone_print_png', pid, dpi)
-    return { png: takeResultBytes(m), size, plan }
-  })
+  return withPlan(m, input, (pid, plan) => ({ ...planPngIn(m, pid, JSON.parse(input.settings).widthCm as number, input.heightCm, dpi), plan }))
+}
+
+/** The SVG of plan `pid` (with `dotCount` dots); refused above `maxDots` dots. */
+export function planSvgOf(m: EngineModule, pid: number, dotCount: number, maxDots: number): { svg: string; hybrid: boolean; note: string } {
+  if (dotCount > maxDots) throw new EngineError(TOO_MANY_DOTS)
+  callEngine(m, '_kp_halftone_plan_svg', pid)
+  const text = takeResultText(m)
+  const cut = text.indexOf('\n')
+  const head = JSON.parse(text.slice(0, cut)) as { hybrid: boolean; note: string }
+  return { svg: text.slice(cut + 1), hybrid: head.hybrid, note: head.note }
 }
 
 /** The SVG of the plan; refused above `maxDots` dots. */
 export function planSvgIn(m: EngineModule, input: PlanInput, maxDots: number): { svg: string; hybrid: boolean; note: string; plan: PlanSummary } {
-  return withPlan(m, input, (pid, plan) => {
-    if (plan.dotCount > maxDots) throw new EngineError(TOO_MANY_DOTS)
-    callEngine(m, '_kp_halftone_plan_svg', pid)
-    const text = takeResultText(m)
-    const cut = text.indexOf('\n')
-    const head = JSON.parse(text.slice(0, cut)) as { hybrid: boolean; note: string }
-    return { svg: text.slice(cut + 1), hybrid: head.hybrid, note: head.note, plan }
-  })
+  return withPlan(m, input, (pid, plan) => ({ ...planSvgOf(m, pid, plan.dotCount, maxDots), plan }))
 }

@@ -1,6 +1,8 @@
 // Messages of the halftone plan worker ("halftone-plano"): the export size for a print size, and
 // the summary and print files of a plan (its PNG at a DPI, its SVG). Each export registers its source, builds
 // the plan, writes the file and frees both, so nothing stays resident between exports.
+// The live preview's messages keep sources resident instead (at most two) and build plans from
+// settings alone; a build waiting when a newer one arrives is answered "superseded".
 import type { ErrorReply } from '../engine/worker_client'
 
 /** RGBA pixels, straight alpha, rows packed. */
@@ -34,4 +36,37 @@ export type HalftoneReply =
   | { type: 'summary'; id: number; plan: PlanSummary }
   | { type: 'print-png'; id: number; png: ArrayBuffer; size: ExportSize; plan: PlanSummary }
   | { type: 'svg'; id: number; svg: string; hybrid: boolean; note: string; plan: PlanSummary }
+  | ErrorReply
+
+/** The working image of a preview with the background options it is registered with. */
+export type PreviewSource = Readonly<{ raster: PlanRaster; removeBg: boolean; tolerance: number }>
+
+/** What a build returns: the plan's summary (with its id in the host) and its preview raster. */
+export type PreviewData = Readonly<{
+  pid: number
+  plan: PlanSummary & { cellCm: number; stats: Record<string, number> | null }
+  scale: number // preview raster pixels per cm
+  raster: PlanRaster
+}>
+
+export type PaintWindow = Readonly<{ scale: number; offsetX: number; offsetY: number; width: number; height: number }>
+
+export type PreviewRequest =
+  | { type: 'source'; sid: number; src: PreviewSource }
+  | { type: 'drop'; sid: number }
+  | { type: 'build'; id: number; sid: number; settings: string; heightCm: number }
+  | { type: 'paint'; id: number; pid: number; window: PaintWindow }
+  | { type: 'plan-png'; id: number; pid: number; dpi: number }
+  | { type: 'plan-svg'; id: number; pid: number; maxDots: number }
+  | { type: 'dtf'; id: number }
+
+export type PreviewTiming = { plan: number; bitmap: number }
+
+export type PreviewReply =
+  | { type: 'done'; id: number; data: PreviewData; timing: PreviewTiming }
+  | { type: 'superseded'; id: number }
+  | { type: 'painted'; id: number; raster: PlanRaster }
+  | { type: 'plan-png'; id: number; png: ArrayBuffer; size: ExportSize }
+  | { type: 'plan-svg'; id: number; svg: string; hybrid: boolean; note: string }
+  | { type: 'dtf'; id: number; png: ArrayBuffer }
   | ErrorReply

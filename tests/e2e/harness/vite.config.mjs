@@ -1,5 +1,6 @@
 // Test pages built from the studio's own modules: the whole studio with a handle on its store (to
-// drive model-level edits that no panel offers yet) and the zoom viewer on its own.
+// drive model-level edits that no panel offers yet), the zoom viewer on its own, and the halftone
+// preview's worker client and page host.
 import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
 
@@ -16,7 +17,7 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     assetsInlineLimit: 0,
-    rollupOptions: { input: { index: here('index.html'), viewer: here('viewer.html') } },
+    rollupOptions: { input: { index: here('index.html'), viewer: here('viewer.html'), halftone: here('halftone.html') } },
   },
   worker: { format: 'es' },
   logLevel: 'warn',

@@ -3,11 +3,13 @@ import { state } from '../store'
 import { registerStageView, stageViewFor, type StageViewProps } from '../viewer/stage_views'
 import { currentTool, viewOverride } from '../workspace/shell'
 import { shownView } from '../workspace/view_switch'
+import { HalftoneView } from '../viewer/HalftoneView'
 import { EmptyViewer } from './EmptyViewer'
 import { ImageView } from './ImageView'
 
 registerStageView('image', ImageView)
 registerStageView('compare', (p: StageViewProps) => <ImageView active={p.active} compare />)
+registerStageView('halftone', HalftoneView)
 
 /** The stage: the empty viewer without an image, else the view of the open tool (or the override). */
 export function Stage() {

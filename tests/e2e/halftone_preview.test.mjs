@@ -1,0 +1,167 @@
+// The halftone's live preview in Chromium: the plan worker and the page compute the same plans; the
+// exact view's windows are the preview raster's pixels at the same scale; a storm of builds keeps
+// one running and one waiting and only the latest answer is used; and in the studio the stage
+// offers its views and backgrounds, with the DTF calibration file from the diagnostics.
+import assert from 'node:assert/strict'
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { it } from 'node:test'
+import { useStudio } from './support/browser.mjs'
+import { dir, drawn } from './support/fixtures.mjs'
+import { startHarness } from './support/harness.mjs'
+
+const s = useStudio(startHarness)
+const page = () => s.b.page
+
+const MODES = [
+  { processing: 'selective' },
+  { processing: 'mono', inkColor: '#112233', lpi: 20 },
+  { processing: 'color', shape: 'diamond', lpi: 30 },
+  { processing: 'remove' },
+  { processing: 'original' },
+]
+
+it('computes the same plan data and preview raster in the worker and in the page', async () => {
+  await page().goto(`${s.url}halftone.html`)
+  const results = await page().evaluate(async (modes) => {
+    const { ht } = window
+    const source = ht.drawnSource(640)
+    const client = ht.newClient()
+    const out = []
+    for (const over of modes) {
+      const settings = ht.settings({ ...over, widthCm: 20 })
+      const inWorker = await client.build(source, settings, 15)
+      const inPage = await ht.buildInPage(source, settings, 15)
+      const described = async (r) => ({ plan: r.data.plan, scale: r.data.scale, w: r.data.raster.width, h: r.data.raster.height, px: await ht.digest(r.data.raster.data) })
+      out.push([await described(inWorker), await described(inPage)])
+    }
+    client.dispose()
+    return out
+  }, MODES)
+  for (const [i, [worker, inPage]] of results.entries()) {
+    assert.deepEqual(worker, inPage, MODES[i].processing)
+    assert.equal(worker.w, 1200, MODES[i].processing) // 20 cm long side: the 1200-pixel floor
+  }
+  assert.ok(results[0][0].plan.dotCount > 0 && results[1][0].plan.dotCount > 0, JSON.stringify(results.map((r) => r[0].plan)))
+  assert.equal(results[4][0].plan.dotCount, 0)
+})
+
+it('paints windows of the plan that equal the preview raster at its scale, in the worker and in the page', async () => {
+  await page().goto(`${s.url}halftone.html`)
+  const checks = await page().evaluate(async () => {
+    const { ht } = window
+    const source = ht.drawnSource(480)
+    const client = ht.newClient()
+    const out = []
+    for (const [place, build, paint] of [
+      ['worker', (src, st) => client.build(src, st, 15), (pid, w) => client.paint(pid, w)],
+      ['page', ht.buildInPage, ht.pageWindow],
+    ]) {
+      for (const over of [{ processing: 'selective' }, { processing: 'color', lpi: 45 }]) {
+        const { data } = await build(source, ht.settings({ ...over, widthCm: 20 }), 15)
+        const { width, height } = data.raster
+        // A window at an offset of whole raster pixels, as the stage asks when zoomed at that scale.
+        const left = 301, top = 157, w = 420, h = 260
+        const win = await paint(data.pid, { scale: data.scale, offsetX: left / data.scale, offsetY: top / data.scale, width: w, height: h })
+        const full = new Uint8Array(data.raster.data)
+        const part = new Uint8Array(win.data)
+        let differing = 0
+        for (let y = 0; y < h; y++)
+          for (let x = 0; x < w * 4; x++) if (part[y * w * 4 + x] !== full[((top + y) * width + left) * 4 + x]) differing++
+        const whole = await paint(data.pid, { scale: data.scale, offsetX: 0, offsetY: 0, width, height })
+        const inked = part.filter((_, i) => i % 4 === 3 && part[i] > 0).length
+        out.push({ place, mode: over.processing, differing, same: (await ht.digest(whole.data)) === (await ht.digest(data.raster.data)), inked })
+      }
+    }
+    client.dispose()
+    return out
+  })
+  for (const c of checks) {
+    assert.equal(c.differing, 0, `${c.place} ${c.mode}`)
+    assert.equal(c.same, true, `${c.place} ${c.mode}`)
+    assert.ok(c.inked > 1000, `${c.place} ${c.mode}: the window holds ink`)
+  }
+})
+
+it('keeps one running and one waiting build in a storm and uses only the latest answer', async () => {
+  await page().goto(`${s.url}halftone.html`)
+  const r = await page().evaluate(async () => {
+    const { ht } = window
+    const source = ht.drawnSource(1024)
+    // The worker's replies, seen before the client reads them.
+    const replies = []
+    const client = ht.previewWorkerClientFor((w) => w.addEventListener('message', (e) => replies.push(e.data.type)))
+    const outcome = (p) => p.then(() => 'done', (e) => (e.message === 'Pedido substituído por um mais novo.' ? 'superseded' : e.message))
+    // Two builds in the same turn: the first is replaced before it starts.
+    const pair = [outcome(client.build(source, ht.settings({ lpi: 30 }), 15)), outcome(client.build(source, ht.settings({ lpi: 31 }), 15))]
+    const paired = await Promise.all(pair)
+    const pairReplies = replies.splice(0)
+    // A storm: a new value every 8 ms for 400 ms, as a slider drag posts them.
+    const storm = []
+    for (let i = 0; i < 50; i++) {
+      storm.push(outcome(client.build(source, ht.settings({ levelBlack: 10 + i }), 15)))
+      await new Promise((ok) => setTimeout(ok, 8))
+    }
+    const outcomes = await Promise.all(storm)
+    const latest = await client.build(source, ht.settings({ levelBlack: 59 }), 15)
+    client.dispose()
+    return { paired, pairReplies, outcomes, replies, latestDots: latest.data.plan.dotCount }
+  })
+  assert.deepEqual(r.paired, ['superseded', 'done'])
+  assert.deepEqual(r.pairReplies, ['superseded', 'done'])
+  // Every request is answered once; the client keeps only the latest, so all but the last are superseded.
+  assert.deepEqual(r.outcomes, [...Array(49).fill('superseded'), 'done'])
+  const done = r.replies.filter((t) => t === 'done').length
+  const superseded = r.replies.filter((t) => t === 'superseded').length
+  assert.equal(done + superseded, 51)
+  // The worker ran only the builds that reached the front (one at a time), not one per value.
+  assert.ok(done < 25 && superseded > 25, `${done} built, ${superseded} replaced`)
+  assert.ok(r.latestDots > 0)
+})
+
+it('shows the preview in the studio with its views and backgrounds, and writes the DTF test file', async () => {
+  await page().goto(s.url)
+  const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.image-panel').getByRole('button', { name: 'Enviar imagem' }).click()])
+  await chooser.setFiles(drawn('arte.png', '600x400'))
+  await page().locator('.image-name', { hasText: 'arte.png' }).waitFor()
+  await page().locator('.rail-tool', { hasText: 'Halftone' }).click()
+  const bar = page().getByRole('toolbar', { name: 'Visualizar' })
+  await bar.waitFor()
+  await page().locator('.status-right', { hasText: 'Pronto' }).waitFor()
+  await page().evaluate(() => window.kp.setLive({ processing: 'mono', inkColor: '#ffffff', lpi: 12 }))
+  await page().locator('.status-right', { hasText: 'Atualizando os pontos…' }).waitFor()
+  await page().locator('.status-right', { hasText: 'Pronto' }).waitFor()
+  assert.deepEqual(await bar.locator('option').allTextContents(), [
+    'Cor da camiseta', 'Quadriculado (transparência)', 'Preto', 'Branco', 'Cinza',
+    'Máscara alfa (branco = tinta, preto = vazado)', 'Base branca simulada (não é a do RIP)',
+  ])
+  await bar.getByRole('button', { name: 'Pontos reais' }).click()
+  await bar.getByText('Pontos em tamanho de impressão, 300 DPI').waitFor()
+  await bar.getByRole('button', { name: 'Comparação' }).click()
+  await page().getByText('Original').first().waitFor()
+  await bar.getByRole('button', { name: 'Resultado' }).click()
+  await bar.locator('select').selectOption({ label: 'Máscara alfa (branco = tinta, preto = vazado)' })
+  await bar.getByText('Diagnóstico: branco = tinta, preto = vazado (alfa 0)').waitFor()
+  await page().screenshot({ path: join(dir, 'halftone-alpha.png') })
+  // The diagnostic shows only black and white: the shirt colour is gone from the art.
+  const colours = await page().evaluate(() => {
+    const c = document.querySelector('.halftone-viewer canvas')
+    const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data
+    let white = 0, other = 0
+    for (let i = 0; i < px.length; i += 4) {
+      if (px[i] !== px[i + 1] || px[i + 1] !== px[i + 2]) other++
+      else if (px[i] > 200 && px[i + 3] === 255) white++
+    }
+    return { white, other }
+  })
+  assert.ok(colours.white > 500 && colours.other === 0, JSON.stringify(colours))
+  const dtf = bar.getByRole('button', { name: 'Baixar arquivo de teste DTF' })
+  assert.match(await dtf.getAttribute('title'), /^PNG de 4 × 2,7 pol a 300 DPI/)
+  const [d] = await Promise.all([page().waitForEvent('download'), dtf.click()])
+  assert.equal(d.suggestedFilename(), 'kolmipro-teste-dtf-alfa.png')
+  const path = join(dir, d.suggestedFilename())
+  await d.saveAs(path)
+  const png = readFileSync(path)
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20), png.toString('latin1', 37, 41), png.readUInt32BE(41)], [1200, 800, 'pHYs', 11811])
+  assert.deepEqual(s.b.errors, [])
+})

@@ -1,0 +1,220 @@
+// The halftone tool's stage: the live preview on the chosen background, in the views "Resultado",
+// "Pontos reais" (print scale) and "Comparação" (the original beside the result). Dense or moving
+// screens draw the plan's preview raster; closer views paint the exact dots of the visible window.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
+import { printedHeightCm } from '../document/artwork'
+import { currentImage } from '../crop/current_image'
+import { writeExport } from '../export/export_writer'
+import { state } from '../store'
+import { livePlan, type LivePlan } from '../workspace/halftone_preview'
+import { dtfTestFile, previewWorker, watchHalftonePreview } from '../workspace/halftone_live'
+import { pageWindow } from '../../halftone/preview_client'
+import type { PaintWindow, PlanRaster } from '../../workers/halftone_protocol'
+import {
+  BACKGROUND_NOTES,
+  BACKGROUNDS,
+  backgroundFill,
+  drawsRaster,
+  DTF_TEST_LABEL,
+  DTF_TEST_NAME,
+  DTF_TEST_TIP,
+  HALFTONE_MAX_SCALE,
+  HALFTONE_VIEWS,
+  halftoneView,
+  layersOf,
+  pointsLabel,
+  previewBackground,
+  silhouette,
+  type BackgroundId,
+} from './halftone_backgrounds'
+import type { StageViewProps } from './stage_views'
+import { printSizeZoom, type DrawInfo, type ViewerApi } from './view_math'
+import { ZoomViewer } from './ZoomViewer'
+import { reportZoomPercent, setVisibleViewer } from './readout'
+import './halftone_view.css'
+
+const WORLD_HEIGHT_ROOM = 1.14
+
+type Picture = OffscreenCanvas
+
+function pictureOf(r: { width: number; height: number; data: ArrayBuffer | Uint8ClampedArray }): Picture {
+  const c = new OffscreenCanvas(r.width, r.height)
+  const bytes = r.data instanceof ArrayBuffer ? new Uint8ClampedArray(r.data) : new Uint8ClampedArray(r.data.buffer as ArrayBuffer, r.data.byteOffset, r.data.byteLength)
+  c.getContext('2d')!.putImageData(new ImageData(bytes, r.width, r.height), 0, 0)
+  return c
+}
+
+/** The plan painted for a window of the canvas: the window's key, its picture and silhouette. */
+type Exact = { key: string; picture: Picture; silhouette: Picture | null }
+
+const windowKey = (version: number, w: PaintWindow) => `${version}|${w.scale}|${w.offsetX}|${w.offsetY}|${w.width}|${w.height}`
+
+function paintWindow(plan: LivePlan, w: PaintWindow): Promise<PlanRaster> {
+  const client = previewWorker()
+  if (plan.built.place === 'worker' && client) return client.paint(plan.built.data.pid, w)
+  return pageWindow(plan.built.data.pid, w)
+}
+
+/** Fills the art rectangle with the background, in device space (the checker keeps its screen size). */
+function fillBackground(ctx: CanvasRenderingContext2D, id: BackgroundId, shirt: string, x: number, y: number, w: number, h: number) {
+  const m = ctx.getTransform()
+  ctx.save()
+  ctx.setTransform(1, 0, 0, 1, 0, 0)
+  ctx.fillStyle = backgroundFill(ctx, id, shirt)
+  ctx.fillRect(m.a * x + m.e, m.d * y + m.f, m.a * w, m.d * h)
+  ctx.restore()
+}
+
+export function HalftoneView(props: StageViewProps) {
+  useEffect(() => watchHalftonePreview(), [])
+  const s = state.value
+  const img = s.image!
+  const live = livePlan.value
+  const view = halftoneView.value
+  const bg = previewBackground.value
+  const original = currentImage.value
+  const widthCm = s.cfg.widthCm
+  const heightCm = printedHeightCm(widthCm, img, s.cropInForce)
+  const world = useMemo(() => ({ w: widthCm, h: heightCm * WORLD_HEIGHT_ROOM }), [widthCm, heightCm])
+  const top = (world.h - heightCm) / 2
+  const layers = layersOf(bg)
+  const [split, setSplit] = useState(0.5)
+
+  const planPicture = useMemo(() => (live ? pictureOf(live.built.data.raster) : null), [live])
+  const planSilhouette = useMemo(() => (planPicture && layers.silhouette ? silhouette(planPicture) : null), [planPicture, layers.silhouette])
+  const originalPicture = useMemo(() => (view === 'comparacao' && original ? pictureOf(original.raster) : null), [original, view])
+
+  const exact = useRef<Exact | null>(null)
+  const asking = useRef<string | null>(null)
+  const api = useRef<ViewerApi | null>(null)
+
+  const askExact = (plan: LivePlan, w: PaintWindow, key: string) => {
+    if (asking.current === key) return
+    asking.current = key
+    paintWindow(plan, w).then(
+      (raster) => {
+        if (asking.current !== key) return
+        asking.current = null
+        const picture = pictureOf(raster)
+        exact.current = { key, picture, silhouette: null }
+        api.current?.redraw()
+      },
+      () => {
+        if (asking.current === key) asking.current = null // a newer plan replaced it: the raster stands
+      },
+    )
+  }
+
+  const drawPlan = (ctx: CanvasRenderingContext2D, info: DrawInfo, plan: LivePlan) => {
+    const d = plan.built.data
+    const v = info.visible
+    const visibleArt = Math.max(0, Math.min(v.x + v.w, widthCm) - Math.max(v.x, 0)) * Math.max(0, Math.min(v.y + v.h, top + heightCm) - Math.max(v.y, top))
+    if (!drawsRaster(d.plan.dotCount, d.plan.cellCm, info.scale, info.interacting, visibleArt)) {
+      const m = ctx.getTransform()
+      const w: PaintWindow = { scale: m.a, offsetX: -m.e / m.a, offsetY: -m.f / m.a - top, width: ctx.canvas.width, height: ctx.canvas.height }
+      const key = windowKey(plan.version, w)
+      const e = exact.current
+      if (e?.key === key) {
+        ctx.save()
+        ctx.setTransform(1, 0, 0, 1, 0, 0)
+        if (layers.silhouette) ctx.drawImage((e.silhouette ??= silhouette(e.picture)), 0, 0)
+        if (layers.plan) ctx.drawImage(e.picture, 0, 0)
+        ctx.restore()
+        return
+      }
+      if (!info.interacting) askExact(plan, w, key)
+    }
+    ctx.imageSmoothingEnabled = true
+    ctx.imageSmoothingQuality = 'high'
+    if (planSilhouette) ctx.drawImage(planSilhouette, 0, top, widthCm, heightCm)
+    if (layers.plan && planPicture) ctx.drawImage(planPicture, 0, top, widthCm, heightCm)
+  }
+
+  const draw = useCallback(
+    (ctx: CanvasRenderingContext2D, info: DrawInfo) => {
+      const resultFrom = view === 'comparacao' ? split * widthCm : 0
+      if (originalPicture && resultFrom > 0) {
+        ctx.save()
+        ctx.beginPath()
+        ctx.rect(0, top, resultFrom, heightCm)
+        ctx.clip()
+        fillBackground(ctx, 'checker', s.cfg.shirtColor, 0, top, resultFrom, heightCm)
+        ctx.imageSmoothingEnabled = true
+        ctx.imageSmoothingQuality = 'high'
+        ctx.drawImage(originalPicture, 0, top, widthCm, heightCm)
+        ctx.restore()
+      }
+      ctx.save()
+      ctx.beginPath()
+      ctx.rect(resultFrom, top, widthCm - resultFrom, heightCm)
+      ctx.clip()
+      fillBackground(ctx, bg, s.cfg.shirtColor, resultFrom, top, widthCm - resultFrom, heightCm)
+      if (live) drawPlan(ctx, info, live)
+      ctx.restore()
+    },
+    [live, planPicture, planSilhouette, originalPicture, view, bg, split, widthCm, heightCm, top, s.cfg.shirtColor],
+  )
+
+  useEffect(() => {
+    if (!props.active) return
+    setVisibleViewer(api.current)
+    return () => {
+      setVisibleViewer(null)
+      reportZoomPercent(null)
+    }
+  }, [props.active])
+
+  const dpi = s.cfg.dpi
+  const initialView = useMemo(
+    () => (view === 'pontos' ? (fit: number, _: unknown, ratio: number, w: { w: number; h: number }) => ({ zoom: printSizeZoom(dpi, ratio, fit), cx: w.w / 2, cy: w.h / 2 }) : undefined),
+    [view, dpi],
+  )
+  const note = BACKGROUND_NOTES[bg]
+  return (
+    <div class="halftone-stage">
+      <div class="halftone-bar" role="toolbar" aria-label="Visualizar">
+        <span class="halftone-bar-label">Visualizar</span>
+        {HALFTONE_VIEWS.map(([id, label]) => (
+          <button key={id} aria-pressed={view === id} onClick={() => (halftoneView.value = id)}>
+            {label}
+          </button>
+        ))}
+        <label class="halftone-bar-label">
+          Fundo da visualização
+          <select value={bg} onChange={(e) => (previewBackground.value = (e.currentTarget as HTMLSelectElement).value as BackgroundId)}>
+            {BACKGROUNDS.map(([id, label]) => (
+              <option key={id} value={id}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </label>
+        {view === 'pontos' && <span class="halftone-bar-note">{pointsLabel(dpi)}</span>}
+        {note && (
+          <>
+            <span class="halftone-bar-note">{note}</span>
+            <button title={DTF_TEST_TIP} onClick={() => void dtfTestFile().then((bytes) => writeExport({ bytes, type: 'image/png', name: DTF_TEST_NAME }))}>
+              {DTF_TEST_LABEL}
+            </button>
+          </>
+        )}
+      </div>
+      <div class="halftone-viewer">
+        <ZoomViewer
+          world={world}
+          draw={draw}
+          contentKey={`${live?.version ?? 0}|${view}|${bg}|${split}`}
+          maxScale={HALFTONE_MAX_SCALE}
+          looseBounds
+          active={props.active}
+          description={`${img.name}: halftone`}
+          scaleBar
+          compare={view === 'comparacao' ? { split, onSplit: setSplit, labels: ['Original', 'Resultado'] } : undefined}
+          initialView={initialView}
+          resetKey={`${img.key}|${view}`}
+          apiRef={(a) => (api.current = a)}
+        />
+      </div>
+    </div>
+  )
+}

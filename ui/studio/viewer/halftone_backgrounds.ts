@@ -1,0 +1,83 @@
+// The halftone views' choices ("Visualizar", "Fundo da visualização"), the backgrounds they are
+// drawn on (two of them diagnostics of the print file's alpha) and the raster-or-exact decision.
+import { signal } from '@preact/signals'
+
+export type HalftoneViewId = 'resultado' | 'pontos' | 'comparacao'
+export const HALFTONE_VIEWS: readonly (readonly [HalftoneViewId, string])[] = [
+  ['resultado', 'Resultado'],
+  ['pontos', 'Pontos reais'],
+  ['comparacao', 'Comparação'],
+]
+
+export type BackgroundId = 'shirt' | 'checker' | 'black' | 'white' | 'gray' | 'alpha' | 'whitebase'
+export const BACKGROUNDS: readonly (readonly [BackgroundId, string])[] = [
+  ['shirt', 'Cor da camiseta'],
+  ['checker', 'Quadriculado (transparência)'],
+  ['black', 'Preto'],
+  ['white', 'Branco'],
+  ['gray', 'Cinza'],
+  ['alpha', 'Máscara alfa (branco = tinta, preto = vazado)'],
+  ['whitebase', 'Base branca simulada (não é a do RIP)'],
+]
+
+export const BACKGROUND_NOTES: Partial<Record<BackgroundId, string>> = {
+  alpha: 'Diagnóstico: branco = tinta, preto = vazado (alfa 0)',
+  whitebase: 'Simulação da base branca — não é a previsão da sua impressora',
+}
+
+export const DTF_TEST_LABEL = 'Baixar arquivo de teste DTF'
+export const DTF_TEST_TIP =
+  'PNG de 4 × 2,7 pol a 300 DPI com blocos opacos, pontos com vazados alfa 0, faixas de 25 a 100 % e um furo. Imprima e compare com o que o RIP faz.'
+export const DTF_TEST_NAME = 'kolmipro-teste-dtf-alfa.png'
+
+export const halftoneView = signal<HalftoneViewId>('resultado')
+export const previewBackground = signal<BackgroundId>('shirt')
+
+/** Largest zoom of the halftone views, in screen pixels per cm. */
+export const HALFTONE_MAX_SCALE = (2 * 600) / 2.54
+
+export const pointsLabel = (dpi: number) => `Pontos em tamanho de impressão, ${dpi} DPI`
+
+const FLAT: Partial<Record<BackgroundId, string>> = { black: '#000000', white: '#ffffff', gray: '#8b9099', alpha: '#000000' }
+const CHECKER_A = '#7d8590'
+const CHECKER_B = '#9aa1ab'
+
+/** The background's fill: a colour, or the 16 × 16 device-pixel checker. */
+export function backgroundFill(ctx: CanvasRenderingContext2D, id: BackgroundId, shirt: string): string | CanvasPattern {
+  if (id !== 'checker') return FLAT[id] ?? shirt
+  const tile = new OffscreenCanvas(16, 16)
+  const t = tile.getContext('2d')!
+  t.fillStyle = CHECKER_A
+  t.fillRect(0, 0, 16, 16)
+  t.fillStyle = CHECKER_B
+  t.fillRect(0, 0, 8, 8)
+  t.fillRect(8, 8, 8, 8)
+  return ctx.createPattern(tile, 'repeat')!
+}
+
+/** Every drawn pixel of `image` turned white, keeping its alpha. */
+export function silhouette(image: CanvasImageSource & { width: number; height: number }): OffscreenCanvas {
+  const c = new OffscreenCanvas(image.width, image.height)
+  const g = c.getContext('2d')!
+  g.drawImage(image, 0, 0)
+  g.globalCompositeOperation = 'source-in'
+  g.fillStyle = '#ffffff'
+  g.fillRect(0, 0, c.width, c.height)
+  return c
+}
+
+/** What a background draws of the plan: the plan, its white silhouette, or both (silhouette under). */
+export const layersOf = (id: BackgroundId): { silhouette: boolean; plan: boolean } => ({
+  silhouette: id === 'alpha' || id === 'whitebase',
+  plan: id !== 'alpha',
+})
+
+export const RASTER_CELL_PX = 2.6
+export const RASTER_INTERACTING_CELLS = 90_000
+
+/** Whether the preview raster is drawn instead of the exact dots (s = screen pixels per cm; the
+ *  visible area in cm² of the art). */
+export function drawsRaster(dotCount: number, cellCm: number, s: number, interacting: boolean, visibleArtCm2: number): boolean {
+  if (dotCount === 0 || cellCm * s < RASTER_CELL_PX) return true
+  return interacting && visibleArtCm2 / (cellCm * cellCm) > RASTER_INTERACTING_CELLS
+}

@@ -1,0 +1,142 @@
+// The halftone's live preview kept in step with the studio: rebuilt in the plan worker (or in the
+// page when the worker cannot run or failed) when the current image or the plan's settings change,
+// 20 ms after the view opens and 150 ms after later changes; a newer change cancels the timer and
+// the outstanding build.
+import { effect } from '@preact/signals'
+import { printedHeightCm, type RasterImage } from '../document/artwork'
+import { currentImage } from '../crop/current_image'
+import { state } from '../store'
+import type { HalftoneSettings } from '../../halftone/settings'
+import {
+  buildInPage,
+  isSuperseded,
+  PAGE_FALLBACK,
+  previewWorkerAllowed,
+  previewWorkerClient,
+  releasePage,
+  type Built,
+  type PreviewWorkerClient,
+} from '../../halftone/preview_client'
+import { dtfTestPngIn } from '../../halftone/plan_engine'
+import { loadEngine } from '../../engine/module'
+import type { PreviewSource } from '../../workers/halftone_protocol'
+import { livePlan, reportHalftonePreview, reportLivePlan } from './halftone_preview'
+
+export const FIRST_DELAY_MS = 20
+export const LATER_DELAY_MS = 150
+
+// The print DPI changes only the print files, never the plan.
+export const planSettingsKey = (cfg: HalftoneSettings, heightCm: number) => `${JSON.stringify({ ...cfg, dpi: 0 })}|${heightCm}`
+
+// One source object per working raster and background options, so the worker receives each once.
+let last: { raster: RasterImage; source: PreviewSource } | null = null
+function sourceFor(raster: RasterImage, removeBg: boolean, tolerance: number): PreviewSource {
+  const r = last?.raster === raster ? last.source : null
+  if (r && r.removeBg === removeBg && r.tolerance === tolerance) return r
+  const whole = raster.data.byteOffset === 0 && raster.data.byteLength === raster.data.buffer.byteLength
+  const data = whole ? (raster.data.buffer as ArrayBuffer) : raster.data.slice().buffer
+  const source = { raster: { width: raster.width, height: raster.height, data }, removeBg, tolerance }
+  last = { raster, source }
+  return source
+}
+
+let client: PreviewWorkerClient | null = null
+const workerClient = () =>
+  (client ??= previewWorkerClient(() => new Worker(new URL('../../workers/halftone.worker.ts', import.meta.url), { type: 'module' })))
+
+/** The client of the open preview's worker (null without one), for windows and print files of its plan. */
+export const previewWorker = () => client
+
+let sourceKeys = new WeakMap<PreviewSource, number>()
+let nextSourceKey = 1
+const sourceKey = (s: PreviewSource) => {
+  let k = sourceKeys.get(s)
+  if (k === undefined) sourceKeys.set(s, (k = nextSourceKey++))
+  return k
+}
+
+async function buildPlan(source: PreviewSource, settings: string, heightCm: number): Promise<Built> {
+  if (previewWorkerAllowed()) {
+    try {
+      return { ...(await workerClient().build(source, settings, heightCm)), place: 'worker' }
+    } catch (e) {
+      if (isSuperseded(e)) throw e
+      console.warn(PAGE_FALLBACK, e)
+    }
+  }
+  return buildInPage(source, settings, heightCm)
+}
+
+/** The DTF calibration file, written by the engine (in the worker when it can run). */
+export async function dtfTestFile(): Promise<Uint8Array> {
+  if (previewWorkerAllowed()) {
+    try {
+      return await workerClient().dtf()
+    } catch (e) {
+      console.warn(PAGE_FALLBACK, e)
+    }
+  }
+  return dtfTestPngIn(await loadEngine())
+}
+
+/** Keeps the preview in step with the studio until the returned function is called. */
+export function watchHalftonePreview(): () => void {
+  let first = true
+  let timer: ReturnType<typeof setTimeout> | undefined
+  let wanted = ''
+  const stop = effect(() => {
+    const s = state.value
+    const current = currentImage.value
+    clearTimeout(timer)
+    timer = undefined
+    if (!s.image || !current) {
+      wanted = ''
+      client?.cancel()
+      reportLivePlan(null)
+      reportHalftonePreview('none')
+      return
+    }
+    const heightCm = printedHeightCm(s.cfg.widthCm, s.image, s.cropInForce)
+    const source = sourceFor(current.raster, s.cfg.removeBg, s.cfg.tolerance)
+    const key = `${sourceKey(source)}|${planSettingsKey(s.cfg, heightCm)}`
+    if (key === wanted) return
+    wanted = key
+    client?.cancel()
+    if (livePlan.peek()?.key === key) {
+      reportHalftonePreview('ready')
+      return
+    }
+    reportHalftonePreview('computing')
+    const settings = JSON.stringify(s.cfg)
+    timer = setTimeout(
+      () => {
+        timer = undefined
+        buildPlan(source, settings, heightCm).then(
+          (built) => {
+            if (wanted !== key) return
+            reportLivePlan({ built, key, settings, heightCm, version: (livePlan.peek()?.version ?? 0) + 1 })
+            reportHalftonePreview('ready')
+          },
+          (e: unknown) => {
+            if (isSuperseded(e) || wanted !== key) return
+            console.warn('Halftone: a prévia falhou', e)
+            reportHalftonePreview('none')
+          },
+        )
+      },
+      first ? FIRST_DELAY_MS : LATER_DELAY_MS,
+    )
+    first = false
+  })
+  return () => {
+    stop()
+    clearTimeout(timer)
+    client?.dispose()
+    client = null
+    releasePage()
+    sourceKeys = new WeakMap()
+    last = null
+    reportLivePlan(null)
+    reportHalftonePreview('none')
+  }
+}
