@@ -9,7 +9,7 @@ import {
   closeExportPanel,
   exportError,
   exportPanelOpen,
-  exportRunning,
+  exportRunBlocked,
   exportStatus,
   formats,
   openExportPanel,
@@ -105,7 +105,7 @@ function Chosen({ format }: { format: ExportFormat }) {
     <>
       <p class="export-description">{format.description(state.value)}</p>
       {Details && <Details />}
-      <button class="primary export-run" disabled={exportRunning.value} onClick={runChosenFormat}>
+      <button class="primary export-run" disabled={exportRunBlocked.value} onClick={runChosenFormat}>
         {format.runLabel}
       </button>
       <p class="export-status" role="status">

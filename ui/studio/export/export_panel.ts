@@ -6,6 +6,7 @@ import { notify, state, toolPending } from '../store'
 import { EXPORT_FORMATS, toolById } from '../tools/registry'
 import type { ExportFormat } from '../tools/tool'
 import type { ToolId } from '../tools/tool_record'
+import { halftonePreview } from '../workspace/halftone_preview'
 import { applyOpenTool, requestExportPending, type ExportTake } from '../workspace/shell'
 import type { ExportSpec } from './export_spec'
 import { chooseFormat } from './formats'
@@ -19,7 +20,19 @@ const running = signal(false)
 export const exportPanelOpen = computed(() => open.value)
 export const exportStatus = computed(() => status.value)
 export const exportError = computed(() => errorText.value)
-export const exportRunning = computed(() => running.value)
+
+// The formats drawn from the halftone's plan, which the live preview builds while its tool is open.
+const FROM_PLAN = new Set(['png', 'svg-halftone'])
+
+/** The run button waits while an export runs and, in the halftone tool without edits to take, until
+ *  the preview's plan is ready (the file is then made from it). */
+export const exportRunBlocked = computed(() => {
+  if (running.value) return true
+  const s = state.value
+  const tool = toolById(s.stage)
+  if (!FROM_PLAN.has(chosenFormat.value ?? '') || !tool.showsLiveHalftone) return false
+  return !toolPending.value && !tool.edits?.applicableWithoutPending?.(s) && halftonePreview.value !== 'ready'
+})
 
 /** Every format with the reason it is unavailable now (null when available). */
 export const formats = computed(() => {

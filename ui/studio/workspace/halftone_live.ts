@@ -13,14 +13,16 @@ import {
   PAGE_FALLBACK,
   previewWorkerAllowed,
   previewWorkerClient,
+  pagePng,
+  pageSvg,
   releasePage,
   type Built,
   type PreviewWorkerClient,
 } from '../../halftone/preview_client'
 import { dtfTestPngIn } from '../../halftone/plan_engine'
 import { loadEngine } from '../../engine/module'
-import type { PreviewSource } from '../../workers/halftone_protocol'
-import { livePlan, reportHalftonePreview, reportLivePlan } from './halftone_preview'
+import type { ExportSize, PreviewSource } from '../../workers/halftone_protocol'
+import { halftonePreview, livePlan, reportHalftonePreview, reportLivePlan, type LivePlan } from './halftone_preview'
 
 export const FIRST_DELAY_MS = 20
 export const LATER_DELAY_MS = 150
@@ -65,6 +67,28 @@ async function buildPlan(source: PreviewSource, settings: string, heightCm: numb
     }
   }
   return buildInPage(source, settings, heightCm)
+}
+
+/** The preview's plan when it is ready and was built from these settings, this height and these
+ *  pixels (the same buffer), so an export can be made from it instead of planning again. */
+export function currentPreviewPlan(cfg: HalftoneSettings, heightCm: number, pixels: ArrayBuffer): LivePlan | null {
+  const p = livePlan.peek()
+  if (!p || halftonePreview.peek() !== 'ready' || p.source.raster.data !== pixels) return null
+  return p.key === `${sourceKey(p.source)}|${planSettingsKey(cfg, heightCm)}` ? p : null
+}
+
+/** The print PNG of the preview's plan at `dpi`, made where the plan lives. */
+export async function previewPlanPng(p: LivePlan, dpi: number): Promise<{ png: Uint8Array; size: ExportSize }> {
+  const pid = p.built.data.pid
+  if (p.built.place === 'page' || !client) return pagePng(pid, dpi)
+  const r = await client.png(pid, dpi)
+  return { png: new Uint8Array(r.png), size: r.size }
+}
+
+/** The SVG of the preview's plan, made where the plan lives; refused above `maxDots` dots. */
+export function previewPlanSvg(p: LivePlan, maxDots: number): Promise<{ svg: string; hybrid: boolean; note: string }> {
+  const pid = p.built.data.pid
+  return p.built.place === 'page' || !client ? pageSvg(pid, maxDots) : client.svg(pid, maxDots)
 }
 
 /** The DTF calibration file, written by the engine (in the worker when it can run). */
@@ -114,7 +138,7 @@ export function watchHalftonePreview(): () => void {
         buildPlan(source, settings, heightCm).then(
           (built) => {
             if (wanted !== key) return
-            reportLivePlan({ built, key, settings, heightCm, version: (livePlan.peek()?.version ?? 0) + 1 })
+            reportLivePlan({ built, source, key, settings, heightCm, version: (livePlan.peek()?.version ?? 0) + 1 })
             reportHalftonePreview('ready')
           },
           (e: unknown) => {
