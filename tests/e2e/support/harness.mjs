@@ -8,7 +8,6 @@ import { startServer } from './server.mjs'
 
 const repo = fileURLToPath(new URL('../../../', import.meta.url))
 export const HARNESS_ROOT = join(repo, 'build/ui-harness/')
-const stamp = join(HARNESS_ROOT, '.stamp')
 
 function newest(dir) {
   let t = 0
@@ -19,12 +18,16 @@ function newest(dir) {
   return t
 }
 
-export function buildHarness() {
-  const sources = Math.max(newest(join(repo, 'ui')), newest(join(repo, 'tests/e2e/harness')))
-  if (existsSync(stamp) && statSync(stamp).mtimeMs >= sources) return
-  execFileSync('npx', ['vite', 'build', '--config', 'tests/e2e/harness/vite.config.mjs'], { cwd: repo, stdio: 'inherit' })
-  writeFileSync(stamp, '')
+/** Builds the pages of `folder` (tests/e2e/<folder>/vite.config.mjs) into `out` when a source changed. */
+export function buildPages(folder = 'harness', out = HARNESS_ROOT) {
+  const sources = Math.max(newest(join(repo, 'ui')), newest(join(repo, 'tests/e2e', folder)))
+  const mark = join(out, '.stamp')
+  if (existsSync(mark) && statSync(mark).mtimeMs >= sources) return
+  execFileSync('npx', ['vite', 'build', '--config', `tests/e2e/${folder}/vite.config.mjs`], { cwd: repo, stdio: 'inherit' })
+  writeFileSync(mark, '')
 }
+
+export const buildHarness = () => buildPages()
 
 export function startHarness() {
   buildHarness()

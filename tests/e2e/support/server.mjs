@@ -33,9 +33,11 @@ async function resolve(root, path) {
   return join(root, 'index.html')
 }
 
-/** Serves `root` (the built studio by default). */
-export function startServer(root = ROOT) {
+/** Serves `root` (the built studio by default); `intercept`, when given, answers the requests it
+ *  takes (it returns true) before any file is looked up. */
+export function startServer(root = ROOT, intercept = null) {
   const server = createServer(async (req, res) => {
+    if (intercept && (await intercept(req, res))) return
     const file = await resolve(root, new URL(req.url, 'http://x').pathname)
     const type = TYPES[extname(file)] ?? 'application/octet-stream'
     const headers = { 'Content-Type': type, 'Cache-Control': 'no-store' }

@@ -1,0 +1,143 @@
+// The inference client and the automatic run on their own, over models the test serves under
+// /models/ (their sizes and digests given by the test): pictures are drawn here, results and the
+// run's states are recorded for the test to read.
+import { effect } from '@preact/signals'
+import { flatCut } from '../../../ui/cutout/cutout_engine'
+import { createAutomaticRun, type AutoRunDeps } from '../../../ui/cutout/ai/auto_run'
+import { createInferenceClient, type ModelEngine } from '../../../ui/cutout/ai/inference_client'
+import { codeOf } from '../../../ui/cutout/ai/inference_error'
+import type { CutMode } from '../../../ui/cutout/engine_choice'
+import { MODELS, type ModelSpec } from '../../../ui/cutout/model_registry'
+import { EMPTY_RECIPE, type CutRecipe } from '../../../ui/cutout/recipe'
+import type { Pixels } from '../../../ui/cutout/cutout_engine'
+import { loadEngine } from '../../../ui/engine/module'
+
+type FileInfo = { file: string; bytes: number; sha256: string | null }
+type Setup = { models: Partial<Record<ModelEngine, FileInfo>>; face?: FileInfo; timeLimitMs?: number; memory?: { totalMb: number; availMb: number } }
+
+/** Pictures: `object` a dark square on white, `dark` a light square on near-black, `flat` a flat logo on white. */
+function picture(kind: 'object' | 'dark' | 'flat' | 'blank', w = 640, h = 480): Pixels {
+  const c = new OffscreenCanvas(w, h)
+  const g = c.getContext('2d')!
+  g.fillStyle = kind === 'dark' ? '#080808' : '#ffffff'
+  g.fillRect(0, 0, w, h)
+  if (kind === 'object') {
+    const grad = g.createLinearGradient(0, 0, w, h)
+    grad.addColorStop(0, '#302820')
+    grad.addColorStop(1, '#202838')
+    g.fillStyle = grad
+    g.fillRect(w * 0.25, h * 0.25, w * 0.5, h * 0.5)
+    for (let i = 0; i < 400; i++) {
+      g.fillStyle = `hsl(${(i * 37) % 360} 40% ${85 + (i % 10)}%)`
+      g.fillRect((i * 97) % w, (i * 61) % h, 3, 3)
+    }
+  } else if (kind === 'dark') {
+    g.fillStyle = '#f0f0f0'
+    g.fillRect(w * 0.3, h * 0.3, w * 0.4, h * 0.4)
+  } else if (kind === 'flat') {
+    g.fillStyle = '#c0392b'
+    g.beginPath()
+    g.arc(w / 2, h / 2, h / 3, 0, Math.PI * 2)
+    g.fill()
+  }
+  return { width: w, height: h, data: g.getImageData(0, 0, w, h).data }
+}
+
+function specs(s: Setup): Record<ModelEngine, ModelSpec> {
+  const out = { ...MODELS }
+  for (const id of Object.keys(MODELS) as ModelEngine[]) {
+    const f = s.models[id]
+    out[id] = f ? { ...MODELS[id], file: f.file, bytes: f.bytes, sha256: f.sha256 } : { ...MODELS[id], sha256: null }
+  }
+  return out
+}
+
+const faceOf = (s: Setup) => (s.face ? { url: `/models/${s.face.file}`, bytes: s.face.bytes, sha256: s.face.sha256 } : undefined)
+
+let client: ReturnType<typeof createInferenceClient> | null = null
+const progress: string[] = []
+
+const api = {
+  progress,
+  newClient(s: Setup) {
+    client?.dispose()
+    client = createInferenceClient({ models: specs(s), face: faceOf(s) })
+    progress.length = 0
+  },
+  async prepare(engine: ModelEngine, prefer: 'auto' | 'wasm' = 'auto') {
+    try {
+      return await client!.prepare(engine, (phase, loaded, total) => progress.push(`${phase} ${loaded}/${total}`), prefer)
+    } catch (e) {
+      return { error: (e as Error).message, code: codeOf(e) }
+    }
+  },
+  async segment(kind: 'object' | 'dark') {
+    const passes: string[] = []
+    const r = await client!.segment(picture(kind), (p) => passes.push(p))
+    const at = (x: number, y: number) => r.prob[Math.floor(y * r.h) * r.w + Math.floor(x * r.w)]
+    return { w: r.w, h: r.h, passes: r.passes, heard: passes, centre: at(0.5, 0.5), corner: at(0.05, 0.05), backend: r.backend }
+  },
+  async faces(kind: 'dark' | 'blank') {
+    return client!.detectFaces(picture(kind))
+  },
+  cancel: () => client!.cancel(),
+  info: () => client!.info(),
+  async cacheEntries() {
+    const c = await caches.open('bv-bg-models-v1')
+    return Promise.all((await c.keys()).map(async (k) => {
+      const r = (await c.match(k))!
+      return { url: k.url, length: r.headers.get('content-length'), digest: r.headers.get('x-kp-sha256') }
+    }))
+  },
+  async putCache(file: string, bytes: number[], digest: string) {
+    const c = await caches.open('bv-bg-models-v1')
+    await c.put(`https://modelos.kolmipro.invalid/${file}`, new Response(new Uint8Array(bytes), {
+      headers: { 'content-length': String(bytes.length), 'x-kp-sha256': digest },
+    }))
+  },
+  async clearCache() {
+    await caches.delete('bv-bg-models-v1')
+  },
+  /** One automatic run; resolves with the states it went through, the pushes, notice and diagnostics. */
+  async autoRun(s: Setup, kind: 'object' | 'dark' | 'flat', mode: CutMode, again = false, cancelAfterMs: number | null = null) {
+    const pushes: { label: string; ops: string[]; decision: string | null }[] = []
+    const states: string[] = []
+    let recipe: CutRecipe = EMPTY_RECIPE
+    const pic = picture(kind)
+    const deps: AutoRunDeps = {
+      picture: () => pic,
+      recipe: () => recipe,
+      push: (r, label) => {
+        recipe = r
+        pushes.push({ label, ops: r.ops.map((o) => (o.kind === 'ai' ? `ai:${o.model}:${o.w}x${o.h}` : `color:${o.hex}`)), decision: r.ops[0]?.kind === 'ai' ? r.ops[0].decision : null })
+      },
+      flatCut: async (thumb) => flatCut(await loadEngine(), thumb).cut,
+      models: specs(s),
+      client: createInferenceClient({ models: specs(s), face: faceOf(s) }),
+      memory: async () => ({ totalMb: s.memory?.totalMb ?? 16000, availMb: s.memory?.availMb ?? 5000, deviceMemoryGb: null, cores: 4, source: 'desktop' }),
+      timeLimitMs: s.timeLimitMs,
+    }
+    const run = createAutomaticRun(deps)
+    const stop = effect(() => {
+      const st = run.state.value
+      states.push(st.kind === 'loading' ? `loading ${st.phase}` : st.kind === 'running' ? `running ${st.detail ?? ''}` : st.kind === 'error' ? `error ${st.message}` : 'idle')
+    })
+    const frames: number[] = []
+    let last = performance.now(), going = true
+    const tick = (t: number) => {
+      frames.push(t - last)
+      last = t
+      if (going) requestAnimationFrame(tick)
+    }
+    requestAnimationFrame(tick)
+    const started = run.runAutomatic(mode)
+    if (cancelAfterMs != null) setTimeout(() => run.cancelAutomatic(), cancelAfterMs)
+    await started
+    if (again) await run.runAutomatic(mode)
+    going = false
+    stop()
+    return { states, pushes, notice: run.notice.value, diagnostics: run.diagnostics.value, longestFrame: Math.max(0, ...frames) }
+  },
+}
+
+Object.assign(window, { ai: api })
