@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 export NODE_PATH := /usr/share/nodejs
 UI_SOURCES := $(shell find ui -type f -not -path 'ui/public/*' 2>/dev/null) vite.config.ts package-lock.json tsconfig.json
 
-.PHONY: all setup native wasm ui run test test-native test-wasm test-unit test-e2e bench fuzz clean
+.PHONY: all setup native wasm ui run models test test-native test-wasm test-unit test-e2e bench fuzz clean
 
 all: native
 
@@ -25,7 +25,8 @@ $(WASM)/build.ninja:
 wasm: $(WASM)/build.ninja
 	cmake --build $(WASM) -j $(JOBS) --target all
 
-$(UI_DIST)/.stamp: $(UI_SOURCES) $(WASM)/engine/engine.wasm
+$(UI_DIST)/.stamp: $(UI_SOURCES) $(WASM)/engine/engine.wasm scripts/make-mockups.mjs
+	node scripts/make-mockups.mjs
 	npx vite build --logLevel warn
 	touch $@
 
@@ -35,7 +36,12 @@ ui: wasm
 native: ui $(NATIVE)/build.ninja
 	cmake --build $(NATIVE) -j $(JOBS)
 
+# The AI models (never in git): assembled into models/, the folder the host falls back to.
+models:
+	node scripts/assemble_models.mjs models
+
 run: setup native
+	@ls models/*.onnx >/dev/null 2>&1 || { echo "make run: models/ está vazio; montando os modelos de IA (make models)"; $(MAKE) --no-print-directory models || echo "make run: sem os modelos de IA; a remoção de fundo automática dirá como instalá-los"; }
 	$(NATIVE)/host/kolmipro-desktop
 
 test: setup native
