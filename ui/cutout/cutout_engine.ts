@@ -63,8 +63,11 @@ export function closeCutPicture(m: EngineModule, p: CutPictureHandle): void {
   callEngine(m, '_kp_cutout_close', p.handle)
 }
 
-// The recipe as the engine reads it: AI masks leave the JSON and travel as bytes, in order.
-function recipeCall(recipe: CutRecipe, extra: Record<string, unknown> = {}): { json: string; masks: Uint8Array } {
+/** A recipe as the engine reads it, made on the page (where its identity keys are known) and handed
+ *  to the worker as is: AI masks leave the JSON and travel as bytes, in order. */
+export type PreparedRecipe = Readonly<{ json: string; masks: Uint8Array }>
+
+export function prepareRecipe(recipe: CutRecipe, extra: Record<string, unknown> = {}): PreparedRecipe {
   const ops = recipe.ops.map((o) => (o.kind === 'ai' ? { kind: 'ai', w: o.w, h: o.h, matting: o.matting, face: o.face ?? null } : o))
   const aiMasks = recipe.ops.flatMap((o) => (o.kind === 'ai' ? [o.prob] : []))
   const masks = new Uint8Array(aiMasks.reduce((n, p) => n + p.length, 0))
@@ -73,20 +76,26 @@ function recipeCall(recipe: CutRecipe, extra: Record<string, unknown> = {}): { j
   return { json: JSON.stringify({ recipe: { ...recipe, ops }, ...keys, ...extra }), masks }
 }
 
-function callWithRecipe(m: EngineModule, name: `_kp_${string}`, p: CutPictureHandle, recipe: CutRecipe, extra?: Record<string, unknown>) {
-  const { json, masks } = recipeCall(recipe, extra)
-  withText(m, json, (jp, jl) => withBytes(m, masks, (mp, ml) => callEngine(m, name, p.handle, jp, jl, mp, ml)))
+function callPrepared(m: EngineModule, name: `_kp_${string}`, p: CutPictureHandle, call: PreparedRecipe) {
+  withText(m, call.json, (jp, jl) => withBytes(m, call.masks, (mp, ml) => callEngine(m, name, p.handle, jp, jl, mp, ml)))
 }
 
-/** The final RGBA of `recipe` on the picture. */
-export function renderCut(m: EngineModule, p: CutPictureHandle, recipe: CutRecipe): Uint8ClampedArray {
-  callWithRecipe(m, '_kp_cutout_render', p, recipe)
+/** The final RGBA of a prepared recipe on the picture. */
+export function renderPrepared(m: EngineModule, p: CutPictureHandle, call: PreparedRecipe): Uint8ClampedArray {
+  callPrepared(m, '_kp_cutout_render', p, call)
   const bytes = takeResultBytes(m)
   return new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.byteLength)
 }
 
-/** The pixels the drafts would remove from the current render (255), and their share in whole percent. */
-export function draftPreview(m: EngineModule, p: CutPictureHandle, recipe: CutRecipe, drafts: readonly ColorOp[]): { share: number; mask: Uint8Array } {
-  callWithRecipe(m, '_kp_cutout_draft_preview', p, recipe, { drafts })
+/** The final RGBA of `recipe` on the picture. */
+export const renderCut = (m: EngineModule, p: CutPictureHandle, recipe: CutRecipe): Uint8ClampedArray => renderPrepared(m, p, prepareRecipe(recipe))
+
+/** The drafts' preview of a recipe prepared with its `drafts`: the pixels they would remove from the
+ *  current render (255), and their share in whole percent. */
+export function draftPreviewPrepared(m: EngineModule, p: CutPictureHandle, call: PreparedRecipe): { share: number; mask: Uint8Array } {
+  callPrepared(m, '_kp_cutout_draft_preview', p, call)
   return readResult(m, (b) => ({ share: new DataView(b.buffer, b.byteOffset, 4).getUint32(0, true), mask: b.slice(4) }))
 }
+
+export const draftPreview = (m: EngineModule, p: CutPictureHandle, recipe: CutRecipe, drafts: readonly ColorOp[]) =>
+  draftPreviewPrepared(m, p, prepareRecipe(recipe, { drafts }))

@@ -18,7 +18,8 @@ const CHECKER_A = '#7d8590'
 const CHECKER_B = '#9aa1ab'
 
 let checkerTile: { ratio: number; tile: OffscreenCanvas } | null = null
-function checker(ctx: CanvasRenderingContext2D, ratio: number): CanvasPattern {
+/** The checkerboard of transparency, at a constant screen size. */
+export function checker(ctx: CanvasRenderingContext2D, ratio: number): CanvasPattern {
   if (!checkerTile || checkerTile.ratio !== ratio) {
     const side = Math.round(16 * ratio)
     const tile = new OffscreenCanvas(side, side)

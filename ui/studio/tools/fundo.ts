@@ -1,8 +1,10 @@
-// The background-removal tool. Its record (the removal recipe) is in fundo_record.ts; its panel is
-// not built yet.
+// The background-removal tool. Its record (the removal recipe) is in fundo_record.ts; its live state,
+// panel, stage and background-free PNG are in ./fundo/.
 import { versionLabel } from '../document/versions'
 import { halftoneRecord } from './halftone_record'
 import { cutRecord } from './fundo_record'
+import { cutEdits } from './fundo/cut_edits'
+import { cutoutPngFormat } from './fundo/cutout_format'
 import type { ToolDef } from './tool'
 import { recordOf } from './tool_record'
 
@@ -14,7 +16,7 @@ export const fundoTool: ToolDef = {
   tip: 'Remova áreas indesejadas da imagem.',
   invitation: 'Envie uma imagem para remover o fundo.',
   iconPath: 'M12 3l8 4.5v9L12 21l-8-4.5v-9z M12 3v18 M4 7.5l8 4.5 8-4.5',
-  naturalView: 'image',
+  naturalView: 'cutout',
   start: [{ label: 'Remover fundo', order: 1 }],
   shortcutOpensChooser: true,
   menu: [{ label: 'Remover fundo…', group: 'edit', order: 2 }],
@@ -24,4 +26,7 @@ export const fundoTool: ToolDef = {
   resultSource: (s) => versionLabel(s.committed, halftoneRecord),
   takesResult: {},
   record: cutRecord,
+  edits: cutEdits,
+  formats: [cutoutPngFormat],
+  exportFormat: cutoutPngFormat.id,
 }

@@ -4,6 +4,9 @@ import type { ComponentType } from 'preact'
 import { ImagePanel } from '../components/ImagePanel'
 import { CropButtons, CropPanel } from '../crop/CropPanel'
 import { PngDetails, SvgDetails } from '../export/format_details'
+import { CutoutDetails } from './fundo/CutoutDetails'
+import { CutStage } from './fundo/CutStage'
+import { FundoPanel } from './fundo/FundoPanel'
 import type { ToolId } from './tool_record'
 import { registerStageView } from '../viewer/stage_views'
 import { VectorEditCanvas } from './vetor_editor/VectorEditCanvas'
@@ -21,12 +24,14 @@ export type ToolPanels = Readonly<{
 
 export const TOOL_PANELS: Readonly<Record<ToolId, ToolPanels>> = {
   imagem: { Panel: ImagePanel },
+  fundo: { Panel: FundoPanel },
   recorte: { Panel: CropPanel, Buttons: CropButtons },
   vetorizar: { Panel: VetorizarPanel },
 }
 
 // The vector editor's stage is the vetorizar tool's view of the artwork.
 registerStageView('vector', VectorEditCanvas)
+registerStageView('cutout', CutStage)
 
 export const panelsOf = (id: ToolId): ToolPanels => TOOL_PANELS[id] ?? {}
 
@@ -34,4 +39,5 @@ export const FORMAT_DETAILS: Readonly<Record<string, ComponentType>> = {
   png: PngDetails,
   'svg-halftone': SvgDetails,
   'svg-vector': VectorDetails,
+  'png-cutout': CutoutDetails,
 }

@@ -8,7 +8,7 @@ import type { Studio } from '../document/studio'
 import type { AnyRecord, ToolId } from './tool_record'
 
 /** The stage views; each tool has a natural one. */
-export type StageView = 'image' | 'halftone' | 'vector' | 'mockup' | 'compare'
+export type StageView = 'image' | 'halftone' | 'vector' | 'mockup' | 'compare' | 'cutout'
 
 /** The apply model of a tool with unapplied edits (see ../document/stage_edits.ts). */
 export type ToolEdits = Readonly<{

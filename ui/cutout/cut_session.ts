@@ -1,0 +1,55 @@
+// The pictures the "recorte" worker (or the page, when the worker cannot start) renders recipes on:
+// the current picture of the removal tool kept resident in the engine module under its key, and the
+// one-off picture of a background-free PNG export. The same functions serve both sides.
+import { callEngine, takeResultBytes, withBytes } from '../engine/engine'
+import type { EngineModule } from '../engine/module'
+import {
+  closeCutPicture,
+  detectBorderColour,
+  draftPreviewPrepared,
+  openCutPicture,
+  renderPrepared,
+  type BorderColour,
+  type CutPictureHandle,
+  type NormFrame,
+  type Pixels,
+  type PreparedRecipe,
+} from './cutout_engine'
+
+export type CutPictureKey = string
+
+let resident: { key: CutPictureKey; picture: Pixels; handle: CutPictureHandle } | null = null
+
+export const NOT_OPEN = 'recorte: imagem não aberta'
+
+/** Keeps `picture` as the resident one (the previous one is closed). */
+export function openResident(m: EngineModule, key: CutPictureKey, picture: Pixels): void {
+  if (resident) closeCutPicture(m, resident.handle)
+  resident = null
+  resident = { key, picture, handle: openCutPicture(m, picture) }
+}
+
+function residentOf(key: CutPictureKey) {
+  if (!resident || resident.key !== key) throw new Error(NOT_OPEN)
+  return resident
+}
+
+export const renderResident = (m: EngineModule, key: CutPictureKey, call: PreparedRecipe) => renderPrepared(m, residentOf(key).handle, call)
+
+export const previewResident = (m: EngineModule, key: CutPictureKey, call: PreparedRecipe) => draftPreviewPrepared(m, residentOf(key).handle, call)
+
+export const borderOfResident = (m: EngineModule, key: CutPictureKey): BorderColour | null => detectBorderColour(m, residentOf(key).picture)
+
+/** The recipe rendered on `picture` (a region under `frame` when cropped), written as a PNG without a
+ *  resolution chunk. */
+export function cutoutPng(m: EngineModule, picture: Pixels, frame: NormFrame | null, call: PreparedRecipe): Uint8Array {
+  const handle = openCutPicture(m, picture, frame)
+  let rgba: Uint8ClampedArray
+  try {
+    rgba = renderPrepared(m, handle, call)
+  } finally {
+    closeCutPicture(m, handle)
+  }
+  withBytes(m, new Uint8Array(rgba.buffer, rgba.byteOffset, rgba.byteLength), (p) => callEngine(m, '_kp_png_encode', p, picture.width, picture.height, 0, 0))
+  return takeResultBytes(m)
+}

@@ -1,0 +1,242 @@
+// The stage of "Remover fundo": the removal's result (or the original, the two side by side, the grey
+// mask, the result over the shirt colour) on the chosen preview background, the drafts' magenta
+// highlight on top in every view, the eyedropper and brush under the pointer, and the stage toolbar
+// (undo, redo, restore original).
+import { signal } from '@preact/signals'
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
+import { isEmptyRecipe } from '../../../cutout/recipe'
+import type { RasterImage } from '../../document/artwork'
+import { state } from '../../store'
+import { checker } from '../../components/ImageView'
+import type { StageViewProps } from '../../viewer/stage_views'
+import type { DrawInfo, Point, PointerTool, ViewerApi, ViewerState } from '../../viewer/view_math'
+import { ZoomViewer } from '../../viewer/ZoomViewer'
+import { redoLabel, undoLabel } from './cut_history'
+import { beginStroke, cutPreview, cutRendered, cutState, endStroke, extendStroke, liveStroke, pickAt, redo, restoreOriginal, undo } from './cut_tool'
+import { useCutSync } from './FundoPanel'
+import './fundo.css'
+
+export type CutView = 'result' | 'original' | 'compare' | 'mask' | 'shirt'
+export const CUT_VIEWS: readonly Readonly<{ id: CutView; label: string }>[] = [
+  { id: 'result', label: 'Resultado' },
+  { id: 'original', label: 'Original' },
+  { id: 'compare', label: 'Comparar' },
+  { id: 'mask', label: 'Máscara' },
+  { id: 'shirt', label: 'Sobre a camiseta' },
+]
+export const CUT_BACKGROUNDS: readonly Readonly<{ id: string; label: string }>[] = [
+  { id: 'checker', label: 'Quadriculado (transparência)' },
+  { id: '#ffffff', label: 'Branco' },
+  { id: '#000000', label: 'Preto' },
+  { id: '#8b9099', label: 'Cinza' },
+]
+
+const view = signal<CutView>('result')
+const background = signal('checker')
+
+const WORLD_HEIGHT_ROOM = 1.14
+const MAGENTA = [236, 32, 160, 150]
+
+async function bitmapOf(r: RasterImage): Promise<ImageBitmap> {
+  return createImageBitmap(new ImageData(r.data as Uint8ClampedArray<ArrayBuffer>, r.width, r.height))
+}
+
+function useBitmap(make: (() => Promise<ImageBitmap>) | null, deps: unknown[]): ImageBitmap | null {
+  const [bitmap, setBitmap] = useState<ImageBitmap | null>(null)
+  useEffect(() => {
+    if (!make) return void setBitmap(null)
+    let live = true
+    void make().then((b) => (live ? setBitmap(b) : b.close()))
+    return () => {
+      live = false
+    }
+  }, deps)
+  return bitmap
+}
+
+/** The drafts' mask as the magenta highlight. */
+function highlight(mask: Uint8Array, width: number, height: number): Promise<ImageBitmap> {
+  const px = new Uint8ClampedArray(width * height * 4)
+  for (let i = 0; i < mask.length; i++) if (mask[i]) px.set(MAGENTA, i * 4)
+  return bitmapOf({ width, height, data: px })
+}
+
+export function CutStage(props: StageViewProps) {
+  useCutSync()
+  const s = state.value
+  const img = s.image!
+  const t = cutState.value
+  const result = cutRendered.value
+  const preview = cutPreview.value
+  const shown = result && result.key === img.key ? result : null
+  const resultBitmap = useBitmap(shown ? () => bitmapOf(shown.raster) : null, [shown])
+  const originalBitmap = useBitmap(() => bitmapOf(img.canvas), [img])
+  const previewBitmap = useBitmap(preview && preview.key === img.key ? () => highlight(preview.mask, preview.width, preview.height) : null, [preview])
+  const [split, setSplit] = useState(0.5)
+  const [hover, setHover] = useState<Point | null>(null)
+  const stroke = liveStroke.value
+  const widthCm = s.cfg.widthCm
+  const imageH = widthCm * img.aspect
+  const world = useMemo(() => ({ w: widthCm, h: imageH * WORLD_HEIGHT_ROOM }), [widthCm, imageH])
+  const top = (world.h - imageH) / 2
+  const v = view.value
+  const bg = v === 'shirt' ? s.cfg.shirtColor : background.value
+  const after = resultBitmap ?? originalBitmap
+
+  const draw = useCallback(
+    (ctx: CanvasRenderingContext2D, info: DrawInfo) => {
+      const paint = (b: ImageBitmap | null, mask = false) => {
+        if (!b) return
+        if (!mask) return void ctx.drawImage(b, 0, top, widthCm, imageH)
+        // The grey mask: white where the result keeps the picture, black where it removed it.
+        const off = new OffscreenCanvas(b.width, b.height)
+        const o = off.getContext('2d')!
+        o.drawImage(b, 0, 0)
+        o.globalCompositeOperation = 'source-in'
+        o.fillStyle = '#ffffff'
+        o.fillRect(0, 0, b.width, b.height)
+        ctx.fillStyle = '#000000'
+        ctx.fillRect(0, top, widthCm, imageH)
+        ctx.drawImage(off, 0, top, widthCm, imageH)
+      }
+      const ground = () => {
+        if (bg === 'checker') {
+          const m = ctx.getTransform()
+          ctx.save()
+          ctx.setTransform(1, 0, 0, 1, 0, 0)
+          ctx.fillStyle = checker(ctx, info.ratio)
+          ctx.fillRect(m.e, m.d * top + m.f, m.a * widthCm, m.d * imageH)
+          ctx.restore()
+        } else {
+          ctx.fillStyle = bg
+          ctx.fillRect(0, top, widthCm, imageH)
+        }
+      }
+      ctx.imageSmoothingEnabled = true
+      ctx.imageSmoothingQuality = info.interacting ? 'low' : 'high'
+      ground()
+      if (v === 'compare') {
+        for (const [x0, x1, b] of [
+          [0, split * widthCm, originalBitmap],
+          [split * widthCm, widthCm, after],
+        ] as const) {
+          ctx.save()
+          ctx.beginPath()
+          ctx.rect(x0, top, x1 - x0, imageH)
+          ctx.clip()
+          paint(b)
+          ctx.restore()
+        }
+      } else if (v === 'original') paint(originalBitmap)
+      else paint(after, v === 'mask')
+      if (previewBitmap) ctx.drawImage(previewBitmap, 0, top, widthCm, imageH)
+      if (stroke) paintStroke(ctx, stroke.pts, stroke.size * Math.max(widthCm, imageH), stroke.mode, top, widthCm, imageH)
+    },
+    [after, originalBitmap, previewBitmap, stroke, v, bg, split, top, widthCm, imageH],
+  )
+
+  const toNorm = (p: Point) => ({ x: p.x / widthCm, y: (p.y - top) / imageH })
+  const pointer: PointerTool | undefined =
+    t.tool === 'pick' || t.tool === 'wand'
+      ? { cursor: 'crosshair', down: (p) => { const n = toNorm(p); pickAt(n.x, n.y, t.tool as 'pick' | 'wand') }, move: () => {}, up: () => {} }
+      : t.tool === 'brush'
+        ? {
+            cursor: 'none',
+            down: (p) => { const n = toNorm(p); beginStroke(n.x, n.y) },
+            move: (p) => { const n = toNorm(p); extendStroke(n.x, n.y); setHover(p) },
+            up: () => endStroke(),
+            hover: setHover,
+          }
+        : undefined
+  const api = useRef<ViewerApi | null>(null)
+  const ring = (st: ViewerState) => {
+    if (t.tool !== 'brush' || !hover) return null
+    const d = Math.max(4, t.brush.size * Math.max(widthCm, imageH) * st.scale)
+    const x = (hover.x - st.view.cx) * st.scale + st.viewport.w / 2
+    const y = (hover.y - st.view.cy) * st.scale + st.viewport.h / 2
+    return <div class="fundo-brush-ring" style={{ left: `${x - d / 2}px`, top: `${y - d / 2}px`, width: `${d}px`, height: `${d}px` }} />
+  }
+  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${v}|${bg}|${split}|${stroke?.pts.length ?? 0}`
+  return (
+    <div class="fundo-stage">
+      <StageBar />
+      <ZoomViewer
+        world={world}
+        draw={draw}
+        contentKey={contentKey}
+        maxScale={(img.canvas.width / widthCm) * 8}
+        looseBounds
+        active={props.active}
+        description={img.name}
+        scaleBar
+        tool={pointer}
+        compare={v === 'compare' ? { split, onSplit: setSplit, labels: ['Original', 'Resultado'] } : undefined}
+        overlay={ring}
+        apiRef={(a) => (api.current = a)}
+        resetKey={String(img.key)}
+      />
+    </div>
+  )
+}
+
+/** The stroke being drawn, as a trail of its dabs over the picture until its render arrives. */
+function paintStroke(ctx: CanvasRenderingContext2D, pts: readonly number[], diameter: number, mode: 'erase' | 'restore', top: number, w: number, h: number) {
+  ctx.save()
+  ctx.strokeStyle = mode === 'erase' ? 'rgba(236, 32, 160, 0.55)' : 'rgba(40, 160, 90, 0.55)'
+  ctx.lineWidth = diameter
+  ctx.lineCap = 'round'
+  ctx.lineJoin = 'round'
+  ctx.beginPath()
+  for (let i = 0; i < pts.length; i += 2) {
+    const x = pts[i] * w
+    const y = top + pts[i + 1] * h
+    if (i === 0) ctx.moveTo(x, y)
+    ctx.lineTo(x, y)
+  }
+  ctx.stroke()
+  ctx.restore()
+}
+
+function StageBar() {
+  const t = cutState.value
+  const undoing = undoLabel(t.history)
+  const redoing = redoLabel(t.history)
+  return (
+    <div class="fundo-stagebar">
+      <button disabled={!undoing} title={undoing ? `Desfazer: ${undoing}` : 'Nada para desfazer'} onClick={undo}>
+        Desfazer
+      </button>
+      <button disabled={!redoing} title={redoing ? `Refazer: ${redoing}` : 'Nada para refazer'} onClick={redo}>
+        Refazer
+      </button>
+      <button
+        disabled={isEmptyRecipe(t.recipe)}
+        title="Volta à imagem original, sem nenhuma remoção de fundo (dá para desfazer)"
+        onClick={restoreOriginal}
+      >
+        Restaurar original
+      </button>
+      <select aria-label="Visualização" value={view.value} onChange={(e) => (view.value = (e.target as HTMLSelectElement).value as CutView)}>
+        {CUT_VIEWS.map((c) => (
+          <option key={c.id} value={c.id}>
+            {c.label}
+          </option>
+        ))}
+      </select>
+      <select aria-label="Fundo da prévia" value={CUT_BACKGROUNDS.some((b) => b.id === background.value) ? background.value : 'custom'} onChange={(e) => {
+        const id = (e.target as HTMLSelectElement).value
+        background.value = id === 'custom' ? '#2f9e6b' : id
+      }}>
+        {CUT_BACKGROUNDS.map((b) => (
+          <option key={b.id} value={b.id}>
+            {b.label}
+          </option>
+        ))}
+        <option value="custom">Cor do fundo de conferência</option>
+      </select>
+      {!CUT_BACKGROUNDS.some((b) => b.id === background.value) && (
+        <input type="color" title="Cor do fundo de conferência" value={background.value} onInput={(e) => (background.value = (e.target as HTMLInputElement).value)} />
+      )}
+    </div>
+  )
+}

@@ -1,0 +1,464 @@
+// The one owner of the removal tool's live state for the current picture: the recipe and its undo
+// history, the in-use and declined flags, the chosen tool and brush, the colour settings and the
+// selection drafts, the notice, and the rendered result with the drafts' preview. Every change of
+// the recipe goes through `commit`; renders run in the "recorte" worker and answers for an older
+// picture or an older request are dropped. The workspace reads the facts through fundo.ts.
+import { batch, computed, signal } from '@preact/signals'
+import { DEFAULT_COLOR_SETTINGS, draftsToOps, type ColorSettings, type SelectionDraft } from '../../../cutout/colour_removal'
+import { prepareRecipe } from '../../../cutout/cutout_engine'
+import { DEFAULT_CUT_MODE, type CutMode } from '../../../cutout/engine_choice'
+import {
+  appendOps,
+  appendStroke,
+  cutsAnything,
+  DEFAULT_ENHANCE,
+  DEFAULT_REFINE,
+  EMPTY_RECIPE,
+  isEmptyRecipe,
+  replaceLastOps,
+  setEnhance,
+  setRefine,
+  type BrushStroke,
+  type ColorOp,
+  type CutOp,
+  type CutRecipe,
+  type EnhanceSettings,
+  type RefineSettings,
+} from '../../../cutout/recipe'
+import { detectBorder, openPicture, previewDrafts, renderRecipe } from '../../../cutout/recorte_client'
+import type { RasterImage, WorkImage } from '../../document/artwork'
+import { commitToHistory, currentRecipe, startHistory, stepHistory, type CoalesceKind, type CutHistory } from './cut_history'
+import { detectedNotice, draftsDoneNotice, draftsLabel, HISTORY_LABELS, NOTICES, pickedNotice, type CutTool } from './cut_texts'
+
+export type BrushSettings = Readonly<{ mode: 'erase' | 'restore'; size: number; hardness: number; opacity: number }>
+export type CutMethod = 'ai' | 'color'
+
+export const DEFAULT_BRUSH: BrushSettings = Object.freeze({ mode: 'erase', size: 0.05, hardness: 0.7, opacity: 1 })
+export const REBUILD_DEBOUNCE_MS = 140
+export const PREVIEW_DELAY_MS = 90
+export const ENHANCE_DELAY_MS = 220
+
+type ToolState = Readonly<{
+  key: number | null // load key of the picture this state belongs to
+  history: CutHistory
+  recipe: CutRecipe
+  inUse: boolean
+  declined: boolean
+  tool: 'move' | 'pick' | 'wand' | 'brush'
+  brush: BrushSettings
+  colour: ColorSettings
+  method: CutMethod
+  mode: CutMode
+  cpuOnly: boolean
+  drafts: readonly SelectionDraft[]
+  activeDraft: number
+  notice: string
+  lastGroup: readonly CutOp[] | null // the operations of the last colour removal, adjusted by the sliders
+  enhanceQueued: EnhanceSettings | null
+}>
+
+const freshState = (key: number | null): ToolState => ({
+  key,
+  history: startHistory(),
+  recipe: EMPTY_RECIPE,
+  inUse: false,
+  declined: false,
+  tool: 'move',
+  brush: DEFAULT_BRUSH,
+  colour: DEFAULT_COLOR_SETTINGS,
+  method: 'ai',
+  mode: DEFAULT_CUT_MODE,
+  cpuOnly: false,
+  drafts: [],
+  activeDraft: 0,
+  notice: '',
+  lastGroup: null,
+  enhanceQueued: null,
+})
+
+/** The picture's rendered result for `recipe` (an empty recipe shows the picture itself). */
+export type Rendered = Readonly<{ key: number; recipe: CutRecipe; raster: RasterImage; version: number }>
+export type DraftPreview = Readonly<{ key: number; mask: Uint8Array; share: number; width: number; height: number }>
+
+const tool = signal<ToolState>(freshState(null))
+const rendered = signal<Rendered | null>(null)
+const preview = signal<DraftPreview | null>(null)
+const stroke = signal<BrushStroke | null>(null)
+const removedShare = signal(0)
+
+export const cutState = computed(() => tool.value)
+export const cutRendered = computed(() => rendered.value)
+export const cutPreview = computed(() => preview.value)
+export const liveStroke = computed(() => stroke.value)
+export const cutShare = computed(() => removedShare.value)
+/** The method tab shown: "Por cor" whenever selection drafts exist. */
+export const shownMethod = computed<CutMethod>(() => (tool.value.drafts.length ? 'color' : tool.value.method))
+/** The current tool as the panel names it (the brush by its mode). */
+export const currentCutTool = computed<CutTool>(() => {
+  const t = tool.value
+  return t.tool === 'brush' ? t.brush.mode : t.tool
+})
+
+let picture: WorkImage | null = null
+let renderSerial = 0
+let previewSerial = 0
+let rebuildTimer: ReturnType<typeof setTimeout> | undefined
+let previewTimer: ReturnType<typeof setTimeout> | undefined
+let enhanceTimer: ReturnType<typeof setTimeout> | undefined
+let committedSeen: unknown = null
+let renderVersion = 0
+
+function set(patch: Partial<ToolState>): void {
+  tool.value = { ...tool.value, ...patch }
+}
+const pictureKey = (key: number) => `fundo:${key}`
+
+/** Whether more than 0.1 % of the picture's pixels have alpha below 250. */
+export function hasOwnTransparency(r: RasterImage): boolean {
+  let n = 0
+  const limit = (r.width * r.height) / 1000
+  for (let i = 3; i < r.data.length; i += 4) if (r.data[i] < 250 && ++n > limit) return true
+  return false
+}
+
+/** The removed share of a render in whole percent: over every 7th alpha value, those below 128. */
+export function removedShareOf(rgba: Uint8ClampedArray): number {
+  const pixels = rgba.length / 4
+  let seen = 0
+  let below = 0
+  for (let i = 0; i < pixels; i += 7, seen++) if (rgba[i * 4 + 3] < 128) below++
+  return seen ? Math.round((100 * below) / seen) : 0
+}
+
+// ---- the picture and the workspace ----
+
+/** Follows the studio's picture and committed cut: a new picture resets everything; a committed cut
+ *  changed by the workspace (a version activated, a tab restored) resets the tool to it. */
+export function syncWithStudio(image: WorkImage | null, committed: Readonly<{ recipe: CutRecipe; applied: boolean }>): void {
+  if (!image) return
+  if (image !== picture) {
+    const same = picture?.key === image.key
+    picture = image
+    if (!same) {
+      clearTimeout(rebuildTimer)
+      clearTimeout(previewTimer)
+      clearTimeout(enhanceTimer)
+      renderSerial++
+      previewSerial++
+      openPicture(pictureKey(image.key), image.canvas)
+      batch(() => {
+        tool.value = freshState(image.key)
+        rendered.value = null
+        preview.value = null
+        stroke.value = null
+        removedShare.value = 0
+      })
+      committedSeen = null
+    }
+  }
+  if (committed !== committedSeen) {
+    committedSeen = committed
+    const t = tool.value
+    if (t.recipe !== committed.recipe || t.inUse !== committed.applied) revert(committed.recipe, committed.applied)
+  }
+}
+
+/** Notes a committed cut the tool made itself (no reset follows). */
+export function noteCommitted(committed: unknown): void {
+  committedSeen = committed
+}
+
+/** The cut the workspace would commit now: the live recipe, used unless declined or empty. */
+export function liveUse(): boolean {
+  const t = tool.value
+  return !t.declined && !isEmptyRecipe(t.recipe)
+}
+
+// ---- committing and rendering ----
+
+type Rebuild = 'now' | 'debounced' | 'none'
+
+function commit(recipe: CutRecipe, label: string, kind: CoalesceKind | null, rebuild: Rebuild, extra: Partial<ToolState> = {}): void {
+  const t = tool.value
+  set({ ...extra, recipe, history: commitToHistory(t.history, recipe, label, kind, performance.now()) })
+  scheduleRebuild(rebuild)
+  schedulePreview()
+}
+
+function scheduleRebuild(how: Rebuild): void {
+  clearTimeout(rebuildTimer)
+  if (how === 'now') rebuild()
+  else if (how === 'debounced') rebuildTimer = setTimeout(rebuild, REBUILD_DEBOUNCE_MS)
+}
+
+/** Renders the live recipe (in the worker) and shows it when it is still the latest request. */
+function rebuild(): void {
+  const img = picture
+  if (!img) return
+  const recipe = tool.value.recipe
+  const serial = ++renderSerial
+  if (isEmptyRecipe(recipe)) {
+    rendered.value = { key: img.key, recipe, raster: img.canvas, version: ++renderVersion }
+    removedShare.value = 0
+    return
+  }
+  renderRecipe(pictureKey(img.key), prepareRecipe(recipe)).then(
+    (rgba) => {
+      if (serial !== renderSerial || picture !== img) return
+      batch(() => {
+        rendered.value = { key: img.key, recipe, raster: { width: img.canvas.width, height: img.canvas.height, data: rgba }, version: ++renderVersion }
+        removedShare.value = removedShareOf(rgba)
+      })
+    },
+    (e: unknown) => {
+      if (serial !== renderSerial) return
+      console.warn('fundo: a remoção não foi desenhada', e)
+      set({ notice: e instanceof Error ? e.message : String(e) })
+    },
+  )
+}
+
+/** The drafts' preview, 90 ms after the drafts, the colour settings or the recipe change. */
+function schedulePreview(): void {
+  clearTimeout(previewTimer)
+  const serial = ++previewSerial
+  if (!tool.value.drafts.length) {
+    preview.value = null
+    return
+  }
+  previewTimer = setTimeout(() => {
+    const img = picture
+    if (!img) return
+    const t = tool.value
+    const call = prepareRecipe(t.recipe, { drafts: draftsToOps(t.drafts, t.colour) })
+    previewDrafts(pictureKey(img.key), call).then(
+      ({ mask, share }) => {
+        if (serial !== previewSerial || picture !== img) return
+        preview.value = { key: img.key, mask, share, width: img.canvas.width, height: img.canvas.height }
+      },
+      (e: unknown) => console.warn('fundo: prévia da seleção', e),
+    )
+  }, PREVIEW_DELAY_MS)
+}
+
+// ---- history ----
+
+function goTo(history: CutHistory): void {
+  if (history === tool.value.history) return
+  set({ history, recipe: currentRecipe(history), lastGroup: null })
+  scheduleRebuild('now')
+  schedulePreview()
+}
+
+export const undo = () => goTo(stepHistory(tool.value.history, -1))
+export const redo = () => goTo(stepHistory(tool.value.history, 1))
+
+export function restoreOriginal(): void {
+  if (isEmptyRecipe(tool.value.recipe)) return
+  commit(EMPTY_RECIPE, HISTORY_LABELS.restore, null, 'now', { inUse: false, notice: NOTICES.restored, lastGroup: null })
+}
+
+/** "Usar o fundo removido": the removal is used by the other tools once applied. */
+export function useRemoval(): void {
+  if (isEmptyRecipe(tool.value.recipe)) return
+  set({ inUse: true, declined: false, notice: NOTICES.applied })
+}
+
+/** "Usar a imagem original": the removal stays in the tool, declined. */
+export function useOriginal(): void {
+  set({ inUse: false, declined: true, notice: NOTICES.unapplied })
+}
+
+/** Back to recipe R with use flag U (the workspace's discard, a version activated). */
+export function revert(recipe: CutRecipe, use: boolean): void {
+  clearTimeout(enhanceTimer)
+  const t = tool.value
+  if (recipe !== t.recipe) commit(recipe, HISTORY_LABELS.discard, null, 'now', { lastGroup: null })
+  else scheduleRebuild(rendered.value ? 'none' : 'now')
+  const empty = isEmptyRecipe(recipe)
+  set({ inUse: empty ? false : use, declined: !empty && !use, drafts: [], activeDraft: 0, notice: '', enhanceQueued: null })
+  schedulePreview()
+}
+
+// ---- colour removal ----
+
+const hexOf = (r: number, g: number, b: number) => `#${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('')}`
+
+/** The eyedropper or the smart eraser at normalised (x, y). */
+export function pickAt(x: number, y: number, source: SelectionDraft['source']): void {
+  const img = picture
+  if (!img) return
+  const { width: w, height: h, data } = img.canvas
+  const px = Math.floor(x * w)
+  const py = Math.floor(y * h)
+  const inside = px >= 0 && py >= 0 && px < w && py < h
+  const at = (py * w + px) * 4
+  if (!inside || data[at + 3] < 16) return set({ notice: NOTICES.transparentPoint })
+  const hex = hexOf(data[at], data[at + 1], data[at + 2])
+  const t = tool.value
+  const point = { x: Math.min(1, Math.max(0, x)), y: Math.min(1, Math.max(0, y)) }
+  const found = t.drafts.findIndex((d) => d.hex === hex && d.source === source)
+  const drafts =
+    found >= 0 ? t.drafts.map((d, i) => (i === found ? { ...d, seeds: [...d.seeds, point] } : d)) : [...t.drafts, { hex, seeds: [point], source }]
+  set({ drafts, activeDraft: found >= 0 ? found : drafts.length - 1, notice: pickedNotice(hex, source) })
+  schedulePreview()
+}
+
+export function removeDraft(index: number): void {
+  const t = tool.value
+  if (index < 0 || index >= t.drafts.length) return
+  const activeDraft = index <= t.activeDraft ? Math.max(0, t.activeDraft - 1) : t.activeDraft
+  set({ drafts: t.drafts.filter((_, i) => i !== index), activeDraft })
+  schedulePreview()
+}
+
+export function clearDrafts(): void {
+  set({ drafts: [], activeDraft: 0, notice: NOTICES.cleared })
+  schedulePreview()
+}
+
+/** "Remover fundo" of the colour method: the drafts become colour removals of the recipe. */
+export function applyDrafts(): CutRecipe {
+  const t = tool.value
+  if (!t.drafts.length) return t.recipe
+  const ops = draftsToOps(t.drafts, t.colour)
+  const label = draftsLabel(t.drafts)
+  const recipe = appendOps(t.recipe, ops)
+  commit(recipe, label, null, 'now', { drafts: [], activeDraft: 0, lastGroup: recipe.ops.slice(-ops.length), notice: draftsDoneNotice(label), tool: 'move' })
+  return recipe
+}
+
+/** "Detectar": the border colour becomes the one draft, with the suggested tolerance. */
+export async function detectBackground(): Promise<void> {
+  const img = picture
+  if (!img) return
+  let found = null
+  try {
+    found = await detectBorder(pictureKey(img.key))
+  } catch (e) {
+    console.warn('fundo: detecção da cor da borda', e)
+  }
+  if (picture !== img) return
+  if (!found || !found.seeds.length) return set({ notice: NOTICES.noBorder })
+  const tolerance = Math.round(found.tolerance)
+  set({
+    colour: { ...tool.value.colour, tolerance, mode: 'connected' },
+    drafts: [{ hex: found.hex, seeds: found.seeds, source: 'pick' }],
+    activeDraft: 0,
+    notice: detectedNotice(found.hex, found.confidence, tolerance),
+  })
+  schedulePreview()
+}
+
+/** The colour operations the sliders adjust: the last colour group when the recipe ends with it,
+ *  else the last operation (when it is a colour one). */
+function adjustedOps(t: ToolState): readonly ColorOp[] {
+  const ops = t.recipe.ops
+  const g = t.lastGroup
+  if (g && g.length <= ops.length && g.every((o, i) => ops[ops.length - g.length + i] === o) && g.every((o) => o.kind === 'color')) return g as ColorOp[]
+  const last = ops[ops.length - 1]
+  return last?.kind === 'color' ? [last] : []
+}
+
+/** The colour being adjusted by the sliders, when there is one. */
+export const adjustedHex = computed(() => {
+  const t = tool.value
+  if (t.drafts.length) return null
+  const ops = adjustedOps(t)
+  return ops.length ? ops[ops.length - 1].hex : null
+})
+
+export function setColourSettings(change: Partial<ColorSettings>): void {
+  const t = tool.value
+  const colour = { ...t.colour, ...change }
+  set({ colour })
+  if (t.drafts.length) return schedulePreview()
+  const adjusted = adjustedOps(t)
+  if (!adjusted.length) return
+  const replaced = adjusted.map((o) => Object.freeze({ ...o, ...change }) as ColorOp)
+  const recipe = replaceLastOps(t.recipe, adjusted.length, replaced)
+  commit(recipe, HISTORY_LABELS.adjust(adjusted[adjusted.length - 1].hex), 'color', 'debounced', { lastGroup: recipe.ops.slice(-replaced.length) })
+}
+
+// ---- edges and enhancement ----
+
+export function setRefineValues(change: Partial<RefineSettings>): void {
+  const recipe = setRefine(tool.value.recipe, change)
+  if (recipe !== tool.value.recipe) commit(recipe, HISTORY_LABELS.refine, 'refine', 'debounced')
+}
+
+export function resetRefine(): void {
+  const recipe = setRefine(tool.value.recipe, DEFAULT_REFINE)
+  if (recipe !== tool.value.recipe) commit(recipe, HISTORY_LABELS.refineDefault, null, 'now')
+}
+
+/** "Melhorar imagem": settings to commit 220 ms after the last change (null turns it off at once). */
+export function setEnhancement(settings: EnhanceSettings | null): void {
+  clearTimeout(enhanceTimer)
+  if (settings === null) {
+    set({ enhanceQueued: null })
+    const recipe = setEnhance(tool.value.recipe, null)
+    if (recipe !== tool.value.recipe) commit(recipe, HISTORY_LABELS.enhanceOff, null, 'now')
+    return
+  }
+  set({ enhanceQueued: settings })
+  enhanceTimer = setTimeout(flushEnhancement, ENHANCE_DELAY_MS)
+}
+
+export const enableEnhancement = () => setEnhancement(tool.value.recipe.enhance ?? DEFAULT_ENHANCE)
+
+/** Commits a queued enhancement now and answers the recipe. */
+export function flushEnhancement(): CutRecipe {
+  clearTimeout(enhanceTimer)
+  const queued = tool.value.enhanceQueued
+  if (!queued) return tool.value.recipe
+  set({ enhanceQueued: null })
+  const recipe = setEnhance(tool.value.recipe, queued)
+  if (recipe !== tool.value.recipe) commit(recipe, HISTORY_LABELS.enhance, 'enhance', 'now')
+  return tool.value.recipe
+}
+
+// ---- tools, brush ----
+
+export function selectTool(choice: CutTool): void {
+  const t = tool.value
+  if (choice === 'erase' || choice === 'restore') {
+    const same = t.tool === 'brush' && t.brush.mode === choice
+    return set(same ? { tool: 'move' } : { tool: 'brush', brush: { ...t.brush, mode: choice } })
+  }
+  set({ tool: choice !== 'move' && t.tool === choice ? 'move' : choice })
+}
+
+export const setBrush = (change: Partial<BrushSettings>) => set({ brush: { ...tool.value.brush, ...change } })
+export const setMethod = (method: CutMethod) => set({ method })
+export const setMode = (mode: CutMode) => set({ mode })
+export const setCpuOnly = (cpuOnly: boolean) => set({ cpuOnly })
+export const setNotice = (notice: string) => set({ notice })
+
+const clamp01 = (v: number) => Math.min(1, Math.max(0, v))
+
+export function beginStroke(x: number, y: number): void {
+  const b = tool.value.brush
+  stroke.value = { mode: b.mode, size: b.size, hardness: b.hardness, opacity: b.opacity, pts: [clamp01(x), clamp01(y)] }
+}
+
+export function extendStroke(x: number, y: number): void {
+  const s = stroke.value
+  if (!s) return
+  const px = clamp01(x)
+  const py = clamp01(y)
+  const n = s.pts.length
+  if (Math.abs(s.pts[n - 2] - px) <= 0.00001 && Math.abs(s.pts[n - 1] - py) <= 0.00001) return
+  stroke.value = { ...s, pts: [...s.pts, px, py] }
+}
+
+export function endStroke(): void {
+  const s = stroke.value
+  if (!s) return
+  stroke.value = null
+  const label = s.mode === 'erase' ? HISTORY_LABELS.erase : HISTORY_LABELS.restoreBrush
+  commit(appendStroke(tool.value.recipe, s), label, null, 'now')
+}
+
+/** Whether the recipe cuts anything (as opposed to only enhancing). */
+export const liveCuts = computed(() => cutsAnything(tool.value.recipe))
