@@ -8,6 +8,7 @@
 #include "engine/cutout/guided_mask.h"
 #include "engine/cutout/mask_morphology.h"
 #include "engine/cutout/mask_smooth.h"
+#include "engine/cutout/matte_refine.h"
 
 namespace kp {
 
@@ -51,6 +52,24 @@ std::vector<uint8_t> CutRenderer::keepMask(const ColourOp& op, const CutRecipe& 
   return keepMaskOn(sourceFor(recipe), op);
 }
 
+const CutRenderer::Matte* CutRenderer::keptMatte(const AiOp& op, const CutRecipe& recipe) const {
+  for (const Matte& m : mattes_)
+    if (m.strength == recipe.refine.strength && m.enhance == recipe.enhance && m.op == op) return &m;
+  return nullptr;
+}
+
+std::vector<uint8_t> CutRenderer::matteAlpha(const Source& source, const AiOp& op, const CutRecipe& recipe) {
+  if (const Matte* m = keptMatte(op, recipe); m && !m->alpha.empty()) {
+    mattes_.splice(mattes_.begin(), mattes_, std::find_if(mattes_.begin(), mattes_.end(), [&](const Matte& x) { return &x == m; }));
+    return m->alpha;
+  }
+  MatteResult r = matteOf(op, source.picture.rgba, picture_.frame, recipe.refine.strength);
+  std::erase_if(mattes_, [&](const Matte& x) { return x.strength == recipe.refine.strength && x.enhance == recipe.enhance && x.op == op; });
+  if (mattes_.size() == 2) mattes_.pop_back();
+  mattes_.push_front({op, recipe.refine.strength, recipe.enhance, cache_ ? r.alpha : std::vector<uint8_t>{}, std::move(r.patch)});
+  return std::move(r.alpha);
+}
+
 std::vector<uint8_t> CutRenderer::combinedMask(const CutRecipe& recipe) {
   // Each mask multiplies what came before, starting from the picture's own alpha; the first mask's
   // buffer becomes the result, so a single removal holds one mask at a time.
@@ -59,6 +78,8 @@ std::vector<uint8_t> CutRenderer::combinedMask(const CutRecipe& recipe) {
   for (const CutOp& op : recipe.ops) {
     std::vector<uint8_t> m = std::holds_alternative<ColourOp>(op)
                                  ? keepMaskOn(source, std::get<ColourOp>(op))
+                             : std::get<AiOp>(op).matting
+                                 ? matteAlpha(source, std::get<AiOp>(op), recipe)
                                  : aiAlpha(source.picture.rgba, picture_.frame, std::get<AiOp>(op), recipe.refine.strength);
     if (alpha.empty()) {
       const RasterView& v = picture_.rgba;
@@ -102,7 +123,10 @@ std::vector<uint8_t> CutRenderer::renderAlpha(const CutRecipe& recipe, const Ren
 
 EdgeColourInput CutRenderer::edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha) {
   EdgeColourInput in{sourceFor(recipe).picture.rgba, alpha, scaleUnit(picture_.rgba.width, picture_.rgba.height, picture_.frame), {},
-                     cutsAnything(recipe) ? recipe.refine.defringe : 0};
+                     cutsAnything(recipe) ? recipe.refine.defringe : 0, {}};
+  for (const CutOp& op : recipe.ops)
+    if (const auto* ai = std::get_if<AiOp>(&op); ai && ai->matting)
+      if (const Matte* m = keptMatte(*ai, recipe); m && m->patch) in.patches.push_back(&*m->patch);
   for (const CutOp& op : recipe.ops)
     if (const auto* c = std::get_if<ColourOp>(&op); c && c->colour &&
                                                    std::find(in.keyed.begin(), in.keyed.end(), *c->colour) == in.keyed.end())

@@ -2,7 +2,8 @@
 // expanded, smoothed, then the brush strokes) and its final colours (edge unmixing and halo removal,
 // edge_colour.h). Alpha is computed over the whole picture; colours over any rectangle, so an export
 // renders its colours band by band and a brush repaints only what it touched.
-// In the studio the renderer lives as long as its picture and caches the distance maps, the combined
+// AI operations from the automatic run are refined (matte_refine.h) and their corrected edge colours
+// applied. In the studio the renderer lives as long as its picture and caches the distance maps, the combined
 // mask and the refined mask under keys given by the caller (identities of the recipe's operations),
 // so moving one slider recomputes only the stages after it. Exports keep nothing: no distance map is
 // ever held at export size (about 1 byte of work per pixel besides the alpha).
@@ -59,11 +60,23 @@ class CutRenderer {
   [[nodiscard]] std::vector<uint8_t> combinedMask(const CutRecipe& recipe);
   [[nodiscard]] std::vector<uint8_t> ownAlpha() const;  // read when needed: a copy is a byte per pixel
   [[nodiscard]] EdgeColourInput edgeInput(const CutRecipe& recipe, std::span<const uint8_t> alpha);
+  // The refined matte of an AI operation that asks for it: computed on the source picture, the 2
+  // most recent kept (their alpha only when caching; the patch always, for the colours that follow).
+  struct Matte {
+    AiOp op;
+    double strength = 50;
+    std::optional<EnhanceSettings> enhance;
+    std::vector<uint8_t> alpha;
+    std::optional<MattePatch> patch;
+  };
+  [[nodiscard]] std::vector<uint8_t> matteAlpha(const Source& source, const AiOp& op, const CutRecipe& recipe);
+  [[nodiscard]] const Matte* keptMatte(const AiOp& op, const CutRecipe& recipe) const;
 
   CutPicture picture_;
   bool cache_;
   DistanceMaps maps_, fullMaps_;
   std::list<Enhanced> enhanced_;
+  std::list<Matte> mattes_;
   std::string maskKey_, refinedKey_;
   std::vector<uint8_t> mask_, refined_;
 };

@@ -14,8 +14,6 @@ struct Colour {
   double r = 0, g = 0, b = 0;
 };
 
-Colour colourAt(const uint8_t* p) { return {double(p[0]), double(p[1]), double(p[2])}; }
-
 // Mean colour of the marked pixels around each cell (box of `radius` cells), on cells of `cell` px.
 // The summed-area table is uint32 and wraps: a window's sum (at most (2r + 1)² cells of 255 × cell²)
 // stays far below 2^32, and modular differences give it exactly.
@@ -85,6 +83,18 @@ int32_t roundi(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
 int32_t cellSpan(double r, int32_t g) { return (std::max(2, roundi(r / g) + 1) + 1) * g; }
 
+// Copies `rect` out of the crop (w wide, its top-left at cx0, cy0).
+void writeRect(PixelRect rect, uint8_t* out, int64_t outStride, const std::vector<uint8_t>& rgb, const std::vector<uint8_t>& a,
+               int32_t w, int32_t cx0, int32_t cy0) {
+  for (int32_t y = 0; y < rect.h; ++y) {
+    uint8_t* o = out + y * outStride;
+    for (int32_t i = 0; i < rect.w; ++i) {
+      const int64_t k = int64_t{rect.y + y - cy0} * w + (rect.x + i - cx0);
+      o[4 * i] = rgb[3 * k], o[4 * i + 1] = rgb[3 * k + 1], o[4 * i + 2] = rgb[3 * k + 2], o[4 * i + 3] = a[k];
+    }
+  }
+}
+
 constexpr int32_t kLocalRadius = 2;  // opaque neighbours searched for an edge pixel's own colour
 constexpr double kMaxResidual = 45;
 
@@ -139,6 +149,19 @@ void renderEdgeColours(const EdgeColourInput& in, PixelRect rect, uint8_t* out, 
   auto setRgb = [&](int64_t k, Colour c) { rgb[3 * k] = toByte(c.r), rgb[3 * k + 1] = toByte(c.g), rgb[3 * k + 2] = toByte(c.b); };
   const std::vector<uint8_t> original = a;  // the decisions read the alpha before any correction
 
+  // The matte's corrected colours, each entry from the picture's own colour (later entries win).
+  const double towards = std::min(1.0, in.defringe / 50);
+  for (const MattePatch* patch : in.patches)
+    for (size_t e = 0; e < patch->band.size(); ++e) {
+      const int32_t px = static_cast<int32_t>(patch->band[e] % W) - cx0, py = static_cast<int32_t>(patch->band[e] / W) - cy0;
+      if (px < 0 || py < 0 || px >= w || py >= h) continue;
+      const int64_t k = int64_t{py} * w + px;
+      const uint8_t* s = in.source.pixel(cx0 + px, cy0 + py);
+      const uint8_t* c = &patch->rgb[3 * e];
+      setRgb(k, {s[0] + (c[0] - s[0]) * towards, s[1] + (c[1] - s[1]) * towards, s[2] + (c[2] - s[2]) * towards});
+      done[k] = 1;
+    }
+
   if (!in.keyed.empty()) {
     const int32_t t = std::max(4, roundi(4 * in.u));
     std::vector<uint8_t> nearRemoved(static_cast<size_t>(n)), sure(static_cast<size_t>(n));
@@ -187,6 +210,10 @@ void renderEdgeColours(const EdgeColourInput& in, PixelRect rect, uint8_t* out, 
       }
   }
 
+  if (!in.patches.empty()) {
+    writeRect(rect, out, outStride, rgb, a, w, cx0, cy0);
+    return;
+  }
   // Other edge pixels: only those that are a mix of the removed background and the artwork.
   std::vector<uint8_t> interiorMask(static_cast<size_t>(n)), removed(static_cast<size_t>(n));
   for (int64_t k = 0; k < n; ++k) interiorMask[k] = original[k] >= 250 ? 255 : 0, removed[k] = original[k] < 128;
@@ -216,13 +243,7 @@ void renderEdgeColours(const EdgeColourInput& in, PixelRect rect, uint8_t* out, 
       setRgb(k, {p.r + (fa->r - p.r) * s, p.g + (fa->g - p.g) * s, p.b + (fa->b - p.b) * s});
     }
 
-  for (int32_t y = 0; y < rect.h; ++y) {
-    uint8_t* o = out + y * outStride;
-    for (int32_t i = 0; i < rect.w; ++i) {
-      const int64_t k = int64_t{rect.y + y - cy0} * w + (rect.x + i - cx0);
-      o[4 * i] = rgb[3 * k], o[4 * i + 1] = rgb[3 * k + 1], o[4 * i + 2] = rgb[3 * k + 2], o[4 * i + 3] = a[k];
-    }
-  }
+  writeRect(rect, out, outStride, rgb, a, w, cx0, cy0);
 }
 
 }  // namespace kp

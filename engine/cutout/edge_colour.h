@@ -2,7 +2,7 @@
 // removed colour K and the artwork's colour F beside it: it is unmixed (alpha from where it lies
 // between K and F, colour moved towards F) by the "remoção de halos" strength. F is the nearest
 // sure-opaque colour that explains the pixel: the opaque pixels within 2 px, then the local mean of
-// the artwork's interior. Elsewhere only pixels that are actually such a mix with the removed
+// the artwork's interior. A refined AI matte brings its own corrected colours. Elsewhere only pixels that are actually such a mix with the removed
 // background move towards the interior colour: an opaque black outline around a yellow fill, or
 // small lettering, keeps its colour.
 // Works on a rectangle grown by `edgeColourReach` (cells snapped to the picture's grid), so a band
@@ -14,6 +14,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/raster.h"
+#include "engine/cutout/matte_refine.h"
 
 namespace kp {
 
@@ -28,6 +29,9 @@ struct EdgeColourInput {
   double u = 1;                     // scale unit of the picture
   std::vector<Rgb8> keyed;          // the removed colours, in order of appearance
   double defringe = 0;              // 0..100; 0 leaves the colours as they are
+  // Corrected colours of a refined AI matte (matte_refine.h), indices into the whole picture. With
+  // any, the listed pixels move towards them and the generic halo removal is not done.
+  std::vector<const MattePatch*> patches;
 };
 
 // Pixels over which one alpha change can change other output pixels.
