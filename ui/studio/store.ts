@@ -1,7 +1,7 @@
 // The one owner of the studio's state on the interface thread. Components read the exported
 // computeds and call the named actions; only this module assigns the signals.
 import { batch, computed, signal } from '@preact/signals'
-import type { HalftoneSettings } from '../halftone/settings'
+import type { HalftoneSettings, PrintDpi } from '../halftone/settings'
 import type { VectoriseChoice } from '../vector/settings'
 import type { ArtworkState } from './document/artwork'
 import { setLiveSettings as setLiveSettingsIn, type StageOutcome } from './document/stage_edits'
@@ -77,6 +77,27 @@ export function updateStudio(op: (s: Studio) => Studio): void {
 /** The live halftone settings (print size, dpi and shirt colour included), as a control sets them. */
 export function setLiveSettings(cfg: HalftoneSettings): void {
   studio.value = setLiveSettingsIn(studio.value, cfg)
+}
+
+// Whether the PNG resolution was picked by hand since the last "Restaurar ajustes padrão": a quality
+// level then leaves the resolution alone.
+const dpiByHand = signal(false)
+export const dpiChosenByHand = computed(() => dpiByHand.value)
+
+/** The PNG resolution as the user picks it (marks it as chosen by hand). */
+export function choosePrintDpi(dpi: PrintDpi): void {
+  batch(() => {
+    dpiByHand.value = true
+    studio.value = setLiveSettingsIn(studio.value, studio.value.cfg.dpi === dpi ? studio.value.cfg : { ...studio.value.cfg, dpi })
+  })
+}
+
+/** "Restaurar ajustes padrão": the live settings restored and the hand-picked resolution forgotten. */
+export function restoreLiveDefaults(cfg: HalftoneSettings): void {
+  batch(() => {
+    dpiByHand.value = false
+    studio.value = setLiveSettingsIn(studio.value, cfg)
+  })
 }
 
 /** The Vetorizar tool's settings or source choice for the active artwork, as the panel sets them. */

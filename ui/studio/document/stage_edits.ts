@@ -28,6 +28,12 @@ export function applyHalftone(s: Studio): StageOutcome {
   return { studio, notice: 'Halftone aplicado ao trabalho.', used: true }
 }
 
+/** "Não usar halftone": a version without the halftone; its settings stay for a later apply. */
+export function withdrawHalftone(s: Studio): StageOutcome {
+  const studio = commitVersion(s, withRecord(s.committed, halftoneRecord, { applied: false, cfg: committedHalftone(s).cfg }))
+  return { studio, notice: 'Halftone retirado do trabalho: a imagem segue sem pontos.' }
+}
+
 /** Back to the committed settings; the chosen dpi and shirt colour stay. */
 export function discardHalftone(s: Studio): StageOutcome {
   const cfg = { ...committedHalftone(s).cfg, shirtColor: s.cfg.shirtColor, dpi: s.cfg.dpi }

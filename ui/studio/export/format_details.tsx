@@ -6,7 +6,7 @@ import type { ExportSize } from '../../workers/halftone_protocol'
 import { exportSize } from '../../halftone/plan_client'
 import { committedFrame } from '../document/crop_edits'
 import { croppedNativeSize } from '../document/crop_frame'
-import { setLiveSettings, state } from '../store'
+import { choosePrintDpi, state } from '../store'
 import { confirmedSpec, specHeightCm, type ExportSpec } from './export_spec'
 import { specDotCount } from './export_runs'
 import { limitNote, presetDpiHint, resolutionNote, sizeCm, sizePx } from './formats'
@@ -83,7 +83,7 @@ export function PngDetails() {
         <legend>Resolução do PNG</legend>
         {DPI_CHOICES.map((d) => (
           <label>
-            <input type="radio" name="export-dpi" checked={s.cfg.dpi === d} onChange={() => setLiveSettings({ ...s.cfg, dpi: d })} />
+            <input type="radio" name="export-dpi" checked={s.cfg.dpi === d} onChange={() => choosePrintDpi(d)} />
             {d} DPI
           </label>
         ))}

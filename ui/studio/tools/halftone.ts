@@ -5,6 +5,7 @@ import { applyHalftone, committedHalftone, discardHalftone, halftonePending, hal
 import { versionLabel } from '../document/versions'
 import { halftonePreview } from '../workspace/halftone_preview'
 import { halftoneRecord } from './halftone_record'
+import { revealPrintSize } from './halftone/panel_state'
 import type { ToolDef } from './tool'
 import { withRecord } from './tool_record'
 
@@ -19,7 +20,7 @@ export const halftoneTool: ToolDef = {
   naturalView: 'halftone',
   start: [{ label: 'Criar Halftone', order: 2 }],
   shortcutOpensChooser: true,
-  menu: [{ label: 'Tamanho de impressão e resolução…', group: 'edit', order: 3 }],
+  menu: [{ label: 'Tamanho de impressão e resolução…', group: 'edit', order: 3, reveal: revealPrintSize }],
   showsLiveHalftone: true,
   showsDotPreview: true,
   done: (s) => committedHalftone(s).applied,

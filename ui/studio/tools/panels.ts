@@ -7,6 +7,7 @@ import { PngDetails, SvgDetails } from '../export/format_details'
 import { CutoutDetails } from './fundo/CutoutDetails'
 import { CutStage } from './fundo/CutStage'
 import { FundoPanel } from './fundo/FundoPanel'
+import { HalftonePanel } from './halftone/HalftonePanel'
 import type { ToolId } from './tool_record'
 import { registerStageView } from '../viewer/stage_views'
 import { VectorEditCanvas } from './vetor_editor/VectorEditCanvas'
@@ -24,6 +25,7 @@ export type ToolPanels = Readonly<{
 
 export const TOOL_PANELS: Readonly<Record<ToolId, ToolPanels>> = {
   imagem: { Panel: ImagePanel },
+  halftone: { Panel: HalftonePanel },
   fundo: { Panel: FundoPanel },
   recorte: { Panel: CropPanel, Buttons: CropButtons },
   vetorizar: { Panel: VetorizarPanel },

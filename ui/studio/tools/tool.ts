@@ -52,7 +52,13 @@ export type ExportFormat = Readonly<{
 
 /** An entry of the "Imagem" menu that opens the tool: in the first group (needs an image) or after
  *  "Substituir a arte desta aba…". `order` places it within its group. */
-export type MenuEntry = Readonly<{ label: string; group: 'edit' | 'panel'; order: number }>
+export type MenuEntry = Readonly<{
+  label: string
+  group: 'edit' | 'panel'
+  order: number
+  /** After the tool opens, brings the part of its panel this entry is about into view. */
+  reveal?: () => void
+}>
 
 export type ToolDef = Readonly<{
   id: ToolId

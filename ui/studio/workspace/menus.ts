@@ -79,7 +79,16 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
     {
       label: 'Imagem',
       items: [
-        ...EDIT_ENTRIES.map((e) => item(e.label, () => c.selectTool(e.tool), { disabledReason: needImage })),
+        ...EDIT_ENTRIES.map((e) =>
+          item(
+            e.label,
+            () => {
+              c.selectTool(e.tool)
+              e.reveal?.()
+            },
+            { disabledReason: needImage },
+          ),
+        ),
         sep,
         item('Substituir a arte desta aba…', c.replace, { disabledReason: needImage }),
         ...PANEL_ENTRIES.map((e) => item(e.label, () => c.selectTool(e.tool))),

@@ -1,0 +1,86 @@
+// What the panel reads from the halftone engine about the live settings: the parameters the engine
+// resolves (removal colour, automatic big-dot side) and the summary of the live settings' plan
+// (statistics, difference histogram, dots), which the levels widget and "Detalhes do processamento"
+// show. The summary is built in the halftone worker only while one of those two sections is open.
+import { useEffect, useState } from 'preact/hooks'
+import { resolveHalftone, type ResolvedHalftone } from '../../../halftone/engine_settings'
+import { planSummary } from '../../../halftone/plan_client'
+import type { HalftoneSettings } from '../../../halftone/settings'
+import { loadEngine } from '../../../engine/module'
+import type { Studio } from '../../document/studio'
+import { confirmedSpec, specHeightCm } from '../../export/export_spec'
+import { printSources } from '../../export/print_sources'
+import type { PlanStats } from './panel_texts'
+
+export type PlanDetails = Readonly<{
+  kind: string
+  dotCount: number
+  minDotMm: number
+  isolatedRemoved: number
+  analysis: Readonly<{ w: number; h: number }> | null
+  stats: PlanStats | null
+  histogram: readonly number[] | null
+}>
+
+const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0)
+
+/** The engine's plan summary as the panel reads it (missing fields read as absent or zero). */
+export function readPlanDetails(v: Record<string, unknown>): PlanDetails {
+  const a = v.analysis as { w?: unknown; h?: unknown } | null
+  const st = v.stats as Record<string, unknown> | null
+  const hist = Array.isArray(v.histogram) && v.histogram.length === 64 ? v.histogram.map(num) : null
+  return {
+    kind: String(v.kind ?? ''),
+    dotCount: num(v.dotCount),
+    minDotMm: num(v.minDotMm),
+    isolatedRemoved: num(v.isolatedRemoved),
+    analysis: a && typeof a === 'object' ? { w: num(a.w), h: num(a.h) } : null,
+    stats: st && typeof st === 'object'
+      ? { pixels: num(st.pixels), removed: num(st.removed), transition: num(st.transition), solid: num(st.solid), edges: num(st.edges) }
+      : null,
+    histogram: hist,
+  }
+}
+
+/** The engine's resolution of the live settings; null until the engine has loaded. */
+export function useResolved(cfg: HalftoneSettings, heightCm: number): ResolvedHalftone | null {
+  const [resolved, setResolved] = useState<ResolvedHalftone | null>(null)
+  useEffect(() => {
+    let live = true
+    loadEngine().then(
+      (m) => live && setResolved(resolveHalftone(m, cfg, heightCm)),
+      (e: unknown) => console.warn('halftone: ajustes não resolvidos', e),
+    )
+    return () => void (live = false)
+  }, [cfg, heightCm])
+  return resolved
+}
+
+const DEBOUNCE_MS = 250
+
+/** The live settings' plan summary while `wanted`; the last one stays shown while the next is built. */
+export function useLivePlanDetails(s: Studio, wanted: boolean): PlanDetails | null {
+  const [details, setDetails] = useState<{ key: string; plan: PlanDetails } | null>(null)
+  const image = s.image
+  const key = image ? `${image.key}|${JSON.stringify(s.cropInForce)}|${JSON.stringify(s.cfg)}` : ''
+  useEffect(() => {
+    if (!wanted || !image || details?.key === key) return
+    let live = true
+    const timer = setTimeout(async () => {
+      try {
+        const spec = { ...confirmedSpec(s), cfg: s.cfg, htApplied: true }
+        const sources = await printSources(s, spec, 0)
+        if (!live) return
+        const plan = await planSummary({ source: sources.source, analysis: sources.analysis, settings: JSON.stringify(s.cfg), heightCm: specHeightCm(spec, image) })
+        if (live) setDetails({ key, plan: readPlanDetails(plan as unknown as Record<string, unknown>) })
+      } catch (e) {
+        console.warn('halftone: detalhes do plano não calculados', e)
+      }
+    }, DEBOUNCE_MS)
+    return () => {
+      live = false
+      clearTimeout(timer)
+    }
+  }, [wanted, key])
+  return image ? (details?.plan ?? null) : null
+}
