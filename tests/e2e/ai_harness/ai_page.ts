@@ -2,13 +2,13 @@
 // /models/ (their sizes and digests given by the test): pictures are drawn here, results and the
 // run's states are recorded for the test to read.
 import { effect } from '@preact/signals'
-import { flatCut } from '../../../ui/cutout/cutout_engine'
+import { closeCutPicture, flatCut, openCutPicture, renderCut } from '../../../ui/cutout/cutout_engine'
 import { createAutomaticRun, type AutoRunDeps } from '../../../ui/cutout/ai/auto_run'
 import { createInferenceClient, type ModelEngine } from '../../../ui/cutout/ai/inference_client'
 import { codeOf } from '../../../ui/cutout/ai/inference_error'
 import type { CutMode } from '../../../ui/cutout/engine_choice'
 import { MODELS, type ModelSpec } from '../../../ui/cutout/model_registry'
-import { EMPTY_RECIPE, type CutRecipe } from '../../../ui/cutout/recipe'
+import { EMPTY_RECIPE, type AiOp, type CutRecipe } from '../../../ui/cutout/recipe'
 import type { Pixels } from '../../../ui/cutout/cutout_engine'
 import { loadEngine } from '../../../ui/engine/module'
 
@@ -140,4 +140,83 @@ const api = {
   },
 }
 
-Object.assign(window, { ai: api })
+/** A grey mask stretched to w × h with smoothing, as the renderer's input would look unrefined. */
+function stretched(prob: Uint8Array, mw: number, mh: number, w: number, h: number): Uint8Array {
+  const src = new OffscreenCanvas(mw, mh)
+  const rgba = new Uint8ClampedArray(mw * mh * 4)
+  for (let i = 0; i < mw * mh; i++) rgba.set([prob[i], prob[i], prob[i], 255], 4 * i)
+  src.getContext('2d')!.putImageData(new ImageData(rgba, mw, mh), 0, 0)
+  const dst = new OffscreenCanvas(w, h).getContext('2d')!
+  dst.imageSmoothingQuality = 'high'
+  dst.drawImage(src, 0, 0, w, h)
+  const d = dst.getImageData(0, 0, w, h).data
+  return Uint8Array.from({ length: w * h }, (_, i) => d[4 * i])
+}
+
+async function readPicture(src: string): Promise<Pixels> {
+  const bmp = await createImageBitmap(await (await fetch(src)).blob())
+  const g = new OffscreenCanvas(bmp.width, bmp.height).getContext('2d')!
+  g.drawImage(bmp, 0, 0)
+  return { width: bmp.width, height: bmp.height, data: g.getImageData(0, 0, bmp.width, bmp.height).data }
+}
+
+/** IoU of alpha ≥ 128 and the mean absolute alpha error (0..255) against the true alpha. */
+function score(alpha: (i: number) => number, truth: Pixels) {
+  let inter = 0, union = 0, err = 0
+  const n = truth.width * truth.height
+  for (let i = 0; i < n; i++) {
+    const a = alpha(i), t = truth.data[4 * i + 3]
+    if (a >= 128 && t >= 128) inter++
+    if (a >= 128 || t >= 128) union++
+    err += Math.abs(a - t)
+  }
+  return { iou: union ? inter / union : 1, mae: err / n }
+}
+
+let benchClient: ReturnType<typeof createInferenceClient> | null = null
+
+/** One automatic run with the installed models on a composite whose true alpha is `truthSrc`:
+ *  the raw model mask and the run's rendered result scored, times, the longest frame, and the
+ *  result drawn over grey as a PNG data address. */
+async function benchRun(src: string, truthSrc: string, mode: CutMode) {
+  const [pic, truth] = await Promise.all([readPicture(src), readPicture(truthSrc)])
+  benchClient ??= createInferenceClient()
+  let pushed: CutRecipe | null = null
+  const run = createAutomaticRun({
+    picture: () => pic, recipe: () => EMPTY_RECIPE, push: (r) => void (pushed = r),
+    flatCut: async (thumb) => flatCut(await loadEngine(), thumb).cut, client: benchClient,
+    memory: async () => ({ totalMb: 16000, availMb: 5000, deviceMemoryGb: null, cores: 4, source: 'desktop' }),
+  })
+  const frames: number[] = []
+  let last = performance.now(), going = true
+  const tick = (t: number) => {
+    frames.push(t - last)
+    last = t
+    if (going) requestAnimationFrame(tick)
+  }
+  requestAnimationFrame(tick)
+  const t0 = performance.now()
+  await run.runAutomatic(mode)
+  const wall = performance.now() - t0
+  going = false
+  const recipe = pushed as CutRecipe | null
+  if (!recipe) return { error: run.state.value.kind === 'error' ? run.state.value.message : 'sem resultado' }
+  const op = recipe.ops[0] as AiOp
+  const raw = stretched(op.prob, op.w, op.h, pic.width, pic.height)
+  const m = await loadEngine()
+  const handle = openCutPicture(m, pic)
+  const out = renderCut(m, handle, recipe).slice()
+  closeCutPicture(m, handle)
+  const view = new OffscreenCanvas(pic.width, pic.height)
+  const g = view.getContext('2d')!
+  g.fillStyle = '#808080'
+  g.fillRect(0, 0, pic.width, pic.height)
+  g.drawImage(await createImageBitmap(new ImageData(out, pic.width, pic.height)), 0, 0)
+  const png = new Uint8Array(await (await view.convertToBlob({ type: 'image/png' })).arrayBuffer())
+  return {
+    engine: op.model, diagnostics: run.diagnostics.value, wallMs: wall, longestFrame: Math.max(0, ...frames),
+    raw: score((i) => raw[i], truth), run: score((i) => out[4 * i + 3], truth), png: Array.from(png),
+  }
+}
+
+Object.assign(window, { ai: { ...api, benchRun } })
