@@ -36,6 +36,18 @@
 //   `side` (never enlarged), on a transparent background. Result: as kp_image_reduce, with
 //   "native":{"w","h"} in the JSON table. Fails with the import's message.
 //
+// int32 kp_image_svg_print(const char* svg, uint32 length, double x, double y, double w, double h,
+//                          double widthPx, double heightPx, double dpi)
+//   The print file of an opened SVG: the window (x, y, w, h: fractions of the art, the whole art
+//   0, 0, 1, 1) of its sanitised document drawn at widthPx × heightPx by the path rasteriser, band by
+//   band into an RGBA PNG recording `dpi`. Result: a first line of JSON {"transparent":bool} (whether
+//   any pixel is not opaque), a line feed, then the PNG bytes. Fails with the import's message or
+//   "Tamanho de impressão inválido.".
+//
+// int32 kp_image_svg_window(const char* svg, uint32 length, double x, double y, double w, double h,
+//                           int32 widthPx, int32 heightPx)
+//   The same window drawn as RGBA pixels (widthPx × heightPx × 4 bytes, rows packed). Result: the pixels.
+//
 // int32 kp_image_whole(const uint8* bytes, uint32 size)
 //   The whole file: 0 when its structure is complete and its data can cover its declared size; fails
 //   with "Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG." otherwise.
@@ -47,6 +59,7 @@
 //   Fails only on invalid sizes or memory.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -58,6 +71,7 @@
 #include "engine/imaging/reduce.h"
 #include "engine/imaging/whole_file.h"
 #include "engine/imaging/worker_results.h"
+#include "engine/gangsheet/art_print.h"
 #include "engine/gangsheet/svg_painter.h"
 #include "engine/vector/svg_import.h"
 #include "engine/vector/svg_shapes.h"
@@ -132,5 +146,46 @@ KP_EXPORT int32_t kp_image_whole(const uint8_t* bytes, uint32_t size) {
   return kp::wasm::guarded([&] {
     const std::span<const uint8_t> file(bytes, size);
     kp::checkWholeFile(kp::readImageHeader(file), file);
+  });
+}
+
+namespace {
+
+// The painter of an SVG's sanitised document and its frame (the view box at 2048 px on its longer side).
+struct SvgArt {
+  kp::PixelRect frame;
+  std::unique_ptr<kp::SvgArtPainter> painter;
+};
+
+SvgArt importedArt(const char* svg, uint32_t length) {
+  kp::SvgImportResult imported = kp::importSvg({svg, length});
+  SvgArt art;
+  kp::svgArtSize(imported.document, art.frame.w, art.frame.h);
+  art.painter = std::make_unique<kp::SvgArtPainter>(std::move(imported.document), art.frame.w, art.frame.h);
+  return art;
+}
+
+}  // namespace
+
+KP_EXPORT int32_t kp_image_svg_print(const char* svg, uint32_t length, double x, double y, double w, double h, double widthPx,
+                                     double heightPx, double dpi) {
+  return kp::wasm::guarded([&] {
+    const SvgArt art = importedArt(svg, length);
+    if (!(widthPx >= 1 && heightPx >= 1 && widthPx < 2147483648.0 && heightPx < 2147483648.0 && dpi > 0))
+      throw kp::UserError("Tamanho de impressão inválido.");
+    std::string png;
+    const kp::ByteSink sink = [&](std::span<const uint8_t> b) { png.append(reinterpret_cast<const char*>(b.data()), b.size()); };
+    const bool transparent = kp::writeArtPng(*art.painter, art.frame, {x, y, w, h},
+                                             {static_cast<int64_t>(widthPx), static_cast<int64_t>(heightPx), dpi}, sink);
+    kp::wasm::setResult(std::string("{\"transparent\":") + (transparent ? "true" : "false") + "}\n" + png);
+  });
+}
+
+KP_EXPORT int32_t kp_image_svg_window(const char* svg, uint32_t length, double x, double y, double w, double h, int32_t widthPx,
+                                      int32_t heightPx) {
+  return kp::wasm::guarded([&] {
+    const SvgArt art = importedArt(svg, length);
+    const kp::Raster r = kp::renderArtWindow(*art.painter, art.frame, {x, y, w, h}, widthPx, heightPx);
+    kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(r.pixels.data()), r.pixels.size()));
   });
 }

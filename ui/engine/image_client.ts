@@ -1,7 +1,7 @@
 // The image worker's client: decode and analyse off the interface thread, or in the page when
 // workers are unavailable, switched off, or failed (the same engine code runs either way).
-import type { DecodedImage, ImageAnalysis, ImageReply, ImageRequest, RegionImage, RegionRect } from '../workers/image_protocol'
-import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster } from './image_engine'
+import type { ArtWindow, DecodedImage, ImageAnalysis, ImageReply, ImageRequest, RegionImage, RegionRect, SvgPrint } from '../workers/image_protocol'
+import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster, svgPrintFile, svgWindowRaster } from './image_engine'
 import { loadEngine } from './module'
 import { viaWorkerOrPage as orPage, WorkerClient } from './worker_client'
 
@@ -33,6 +33,22 @@ export function readRegion(file: Blob, rect: RegionRect, side: number, cacheKey:
   return viaWorkerOrPage(
     async () => (await client.request({ type: 'region', file, rect, side, cacheKey }, 'region')).image,
     () => decodeRegion(file, rect, side, cacheKey),
+  )
+}
+
+/** The print PNG of an opened SVG, drawn by the engine from its sanitised document at the print size. */
+export function svgPrint(file: Blob, window: ArtWindow, widthPx: number, heightPx: number, dpi: number): Promise<SvgPrint> {
+  return viaWorkerOrPage(
+    async () => (await client.request({ type: 'svg-print', file, window, widthPx, heightPx, dpi }, 'svg-print')).print,
+    async () => svgPrintFile(await loadEngine(), file, window, widthPx, heightPx, dpi),
+  )
+}
+
+/** A window of an opened SVG drawn by the engine at widthPx × heightPx. */
+export function svgWindow(file: Blob, window: ArtWindow, widthPx: number, heightPx: number): Promise<RegionImage> {
+  return viaWorkerOrPage(
+    async () => (await client.request({ type: 'svg-window', file, window, widthPx, heightPx }, 'region')).image,
+    async () => svgWindowRaster(await loadEngine(), file, window, widthPx, heightPx),
   )
 }
 

@@ -1,8 +1,8 @@
 // The image worker's work, runnable in the worker or (as the fallback) in the page: the browser
 // decodes the file, the engine checks its header first and reduces it to the working raster with
 // its levels, and analyses rasters.
-import type { DecodedImage, ImageAnalysis, ImageHeader, RegionImage, RegionRect } from '../workers/image_protocol'
-import { callEngine, readResult, takeResultText, withBytes } from './engine'
+import type { ArtWindow, DecodedImage, ImageAnalysis, ImageHeader, RegionImage, RegionRect, SvgPrint } from '../workers/image_protocol'
+import { callEngine, readResult, takeResultBytes, takeResultText, withBytes } from './engine'
 import type { EngineModule } from './module'
 
 export const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG.'
@@ -162,6 +162,25 @@ export async function decodeSvgFile(m: EngineModule, file: Blob, side: number): 
   const bytes = new Uint8Array(await file.arrayBuffer())
   withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_svg', ptr, len, side))
   return readLevels(m, null)
+}
+
+/** The print file of an opened SVG: the window of its sanitised document drawn by the engine at
+ *  widthPx × heightPx (the print's own resolution, never an enlarged raster), band by band into a
+ *  PNG recording `dpi`. */
+export async function svgPrintFile(m: EngineModule, file: Blob, w: ArtWindow, widthPx: number, heightPx: number, dpi: number): Promise<SvgPrint> {
+  const bytes = new Uint8Array(await file.arrayBuffer())
+  withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_svg_print', ptr, len, w.x, w.y, w.w, w.h, widthPx, heightPx, dpi))
+  const out = takeResultBytes(m)
+  const cut = out.indexOf(10)
+  const head = JSON.parse(new TextDecoder().decode(out.subarray(0, cut))) as { transparent: boolean }
+  return { png: out.slice(cut + 1).buffer as ArrayBuffer, transparent: head.transparent }
+}
+
+/** The window of an opened SVG's sanitised document drawn at widthPx × heightPx. */
+export async function svgWindowRaster(m: EngineModule, file: Blob, w: ArtWindow, widthPx: number, heightPx: number): Promise<RegionImage> {
+  const bytes = new Uint8Array(await file.arrayBuffer())
+  withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_svg_window', ptr, len, w.x, w.y, w.w, w.h, widthPx, heightPx))
+  return { width: widthPx, height: heightPx, data: takeResultBytes(m).buffer as ArrayBuffer }
 }
 
 export function analyzeRaster(m: EngineModule, rgba: Uint8Array, width: number, height: number): ImageAnalysis {

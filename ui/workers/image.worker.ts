@@ -1,8 +1,8 @@
 /// <reference lib="webworker" />
-// The image worker: decoding to the working raster with its levels, reduction, analysis and
+// region re-reads, and the print files of opened SVGs drawn from their documents, off the interface thread.
 // region re-reads, off the interface thread.
 import { assertNever } from '../engine/assert_never'
-import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster } from '../engine/image_engine'
+import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster, svgPrintFile, svgWindowRaster } from '../engine/image_engine'
 import { loadEngine } from '../engine/module'
 import { serveRequests } from './serve'
 import { levelBuffers, type ImageReply, type ImageRequest } from './image_protocol'
@@ -26,6 +26,14 @@ async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> 
       return [{ type: 'analyzed', id: req.id, analysis: analyzeRaster(m, new Uint8Array(req.rgba), req.width, req.height) }, []]
     case 'region': {
       const image = await decodeRegion(req.file, req.rect, req.side, req.cacheKey)
+      return [{ type: 'region', id: req.id, image }, [image.data]]
+    }
+    case 'svg-print': {
+      const print = await svgPrintFile(m, req.file, req.window, req.widthPx, req.heightPx, req.dpi)
+      return [{ type: 'svg-print', id: req.id, print }, [print.png]]
+    }
+    case 'svg-window': {
+      const image = await svgWindowRaster(m, req.file, req.window, req.widthPx, req.heightPx)
       return [{ type: 'region', id: req.id, image }, [image.data]]
     }
     default:

@@ -25,6 +25,10 @@ export type DecodedImage = { native: { w: number; h: number }; width: number; he
 /** A region of the original file, re-read at up to `side` px on its longer side. */
 export type RegionImage = { width: number; height: number; data: ArrayBuffer }
 export type RegionRect = { left: number; top: number; width: number; height: number } // native pixels
+/** A window of an artwork in fractions of its width and height (the whole: 0, 0, 1, 1). */
+export type ArtWindow = { x: number; y: number; w: number; h: number }
+/** The print file of an opened SVG drawn from its document, and whether any pixel is not opaque. */
+export type SvgPrint = { png: ArrayBuffer; transparent: boolean }
 
 export type ImageRequest =
   | { type: 'decode'; id: number; file: Blob; side: number }
@@ -32,11 +36,14 @@ export type ImageRequest =
   | { type: 'reduce'; id: number; rgba: ArrayBuffer; width: number; height: number; side: number }
   | { type: 'analyze'; id: number; rgba: ArrayBuffer; width: number; height: number }
   | { type: 'region'; id: number; file: Blob; rect: RegionRect; side: number; cacheKey: string | null }
+  | { type: 'svg-print'; id: number; file: Blob; window: ArtWindow; widthPx: number; heightPx: number; dpi: number }
+  | { type: 'svg-window'; id: number; file: Blob; window: ArtWindow; widthPx: number; heightPx: number }
 
 export type ImageReply =
   | { type: 'decoded'; id: number; image: DecodedImage }
   | { type: 'analyzed'; id: number; analysis: ImageAnalysis }
   | { type: 'region'; id: number; image: RegionImage }
+  | { type: 'svg-print'; id: number; print: SvgPrint }
   | ErrorReply
 
 export const levelBuffers = (image: DecodedImage): ArrayBuffer[] => image.levels.map((l) => l.data)

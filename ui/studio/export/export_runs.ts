@@ -8,6 +8,7 @@ import { specHeightCm, type ExportSpec, type RunResult } from './export_spec'
 import { writeExport } from './export_writer'
 import { halftoneSvgName, pngDoneNotice, printPngName, svgDoneNotice } from './formats'
 import { printSources, type PrintSources } from './print_sources'
+import { exportVectorPng, vectorPrintable } from './vector_print'
 import type { PlanInput, PlanRaster } from '../../workers/halftone_protocol'
 
 export const MAX_SVG_DOTS = 700_000
@@ -47,6 +48,7 @@ export async function specDotCount(s: Studio, spec: ExportSpec): Promise<number>
 
 export async function exportPrintPng(s: Studio, spec: ExportSpec): Promise<RunResult> {
   try {
+    if (vectorPrintable(s.image, spec)) return await exportVectorPng(s, spec)
     const { w, h, sources, input } = await planInput(s, spec)
     const { png, size } = await printPng(input, spec.cfg.dpi)
     // A halftone leaves the background transparent; the artwork as it is has its own alpha.

@@ -10,6 +10,7 @@ import { choosePrintDpi, state } from '../store'
 import { confirmedSpec, specHeightCm, type ExportSpec } from './export_spec'
 import { specDotCount } from './export_runs'
 import { limitNote, presetDpiHint, resolutionNote, sizeCm, sizePx } from './formats'
+import { isVectorArt } from './vector_print'
 
 const DPI_CHOICES: readonly PrintDpi[] = [150, 300, 600]
 
@@ -58,7 +59,8 @@ export function PngDetails() {
   const shownDpi = size?.dpi ?? dpi
   const frame = committedFrame(s)
   const native = croppedNativeSize(frame, image.native)
-  const note = resolutionNote({ nativeW: native.w, widthCm: w, dpi, cropped: !!frame, sample: image.sample })
+  // A vector file is drawn at the print's resolution: its working raster's width is no limit.
+  const note = isVectorArt(image) ? null : resolutionNote({ nativeW: native.w, widthCm: w, dpi, cropped: !!frame, sample: image.sample })
   return (
     <div class="export-details">
       <dl>
