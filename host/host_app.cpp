@@ -1,8 +1,10 @@
 #include "host/host_app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "host/file_dialogs.h"
 #include "host/host_state.h"
 
 namespace kp {
@@ -49,13 +51,49 @@ void setWindowIcon(Host& host) {
   g_object_unref(loader);
 }
 
+// The initial size, no larger than the work area of the screen the window opens on (a small screen
+// gets a window that fits it, never one that runs past its edges).
+void fitDefaultSize(Host& host) {
+  int width = host.config.widthPx, height = host.config.heightPx;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width > 0) width = std::min(width, std::max(area.width, host.config.minWidthPx));
+    if (area.height > 0) height = std::min(height, std::max(area.height, host.config.minHeightPx));
+  }
+  gtk_window_set_default_size(host.window, width, height);
+}
+
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// How long a closing window waits for the page to write its open tabs to its storage.
+constexpr guint kSessionFlushLimitMs = 4000;
+
+void closeAfterFlush(Host& host) {
+  if (host.sessionFlushed) return;
+  host.sessionFlushed = true;
+  if (host.window) gtk_window_close(host.window);
+}
+
+// Closing first lets the page write its session (so the open tabs come back on the next start), then
+// closes; a page that does not answer in time does not keep the window open.
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
   Host& host = *static_cast<Host*>(data);
+  if (host.sessionFlushed) return FALSE;
   if (!confirmClose(host)) return TRUE;
+  if (host.closing) return TRUE;  // already waiting for the page
   host.closing = true;
-  return FALSE;
+  g_timeout_add(kSessionFlushLimitMs, [](gpointer d) -> gboolean {
+    closeAfterFlush(*static_cast<Host*>(d));
+    return G_SOURCE_REMOVE;
+  }, &host);
+  webkit_web_view_call_async_javascript_function(
+      host.view, "return await (globalThis.__kolmiproFlushSession?.() ?? true)", -1, nullptr, nullptr, nullptr,
+      nullptr, [](GObject*, GAsyncResult*, gpointer d) { closeAfterFlush(*static_cast<Host*>(d)); }, &host);
+  return TRUE;
 }
 
 void onDestroy(GtkWidget*, gpointer data) {
@@ -106,7 +144,7 @@ void start(Host& host, int argc, char** argv) {
   host.window = GTK_WINDOW(window);
   gtk_widget_set_name(window, "main");
   gtk_window_set_title(host.window, host.config.title.c_str());
-  gtk_window_set_default_size(host.window, host.config.widthPx, host.config.heightPx);
+  fitDefaultSize(host);
   GdkGeometry hints{};
   hints.min_width = host.config.minWidthPx;
   hints.min_height = host.config.minHeightPx;
@@ -118,6 +156,7 @@ void start(Host& host, int argc, char** argv) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &host);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), &host);
   registerScriptDialogs(host);
+  registerOpenDialog(host);
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), &host);
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), &host);
 

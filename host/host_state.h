@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,11 +38,14 @@ struct Host {
   JSCContext* replies = nullptr;  // builds the values of command replies
   bool dirty = false;
   bool closing = false;  // the window is going away: no more questions
+  bool sessionFlushed = false;  // the page wrote its session (or ran out of time): the window may go
   Pending pending;
   std::atomic<bool> stopping{false};
   std::vector<std::thread> workers;
   std::map<int, SaveTicket> saves;
   int nextTicket = 1;
+  std::string lastFolder;           // where the user last chose a file in a file chooser
+  std::set<std::string> savedPaths;  // files written through the save dialog: their folders may be shown
 };
 
 // Pieces of the host, each in its own file.

@@ -1,5 +1,6 @@
 // The host window as a real process under Xvfb: embedded resources, content policy, window size,
-// refused navigation, native message boxes, the close question, start-up failure.
+// refused navigation, native message boxes, the close question, the session written on closing,
+// start-up failure.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import http from 'node:http'
@@ -121,6 +122,24 @@ test('closing with unsaved work asks first', async () => {
   await host.request('answer', { kind: 'close', accept: true })
   await host.request('close')
   assert.deepEqual(await host.exited, { code: 0, signal: null })
+})
+
+test('closing waits for the page to write its session, and closes anyway when the page never answers', async () => {
+  const writes = `globalThis.__kolmiproFlushSession = async () => {
+    await new Promise((r) => setTimeout(r, 300))
+    alert('sessão gravada')
+    return true
+  }`
+  const writing = await startHost({ pack: makePack(basicPage(writes)) })
+  await writing.request('answer', { kind: 'alert', accept: true })
+  await writing.request('close')
+  const shown = await writing.waitEvent((m) => m.event === 'dialog' && m.kind === 'alert')
+  assert.equal(shown.text, 'sessão gravada')
+  assert.deepEqual(await writing.exited, { code: 0, signal: null })
+
+  const stuck = await startHost({ pack: makePack(basicPage('globalThis.__kolmiproFlushSession = () => new Promise(() => {})')) })
+  await stuck.request('close')
+  assert.deepEqual(await stuck.exited, { code: 0, signal: null })
 })
 
 test('start-up failure is reported in one line and a non-zero exit', () => {

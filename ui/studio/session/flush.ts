@@ -16,3 +16,7 @@ export async function flushAll(): Promise<boolean> {
   const done = await Promise.all([...flushers].map((f) => f().catch(() => false)))
   return done.every(Boolean)
 }
+
+// The desktop host calls this when its window is closed and waits for it (within a time limit)
+// before the window goes, so the open tabs are written and come back on the next start.
+;(globalThis as { __kolmiproFlushSession?: () => Promise<boolean> }).__kolmiproFlushSession = flushAll
