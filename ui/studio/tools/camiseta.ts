@@ -1,5 +1,20 @@
-// The shirt mockup tool: not built yet (no panel).
-import type { ToolDef } from './tool'
+// The shirt mockup tool: the art on a garment (installed images or the simulated shirt), placed in
+// real centimetres; it offers the mockup PNG. Its code and panel are in ./camiseta/.
+import { draftSpec } from '../export/export_spec'
+import { NO_IMAGE_REASON } from '../export/formats'
+import type { ExportFormat, ToolDef } from './tool'
+
+/** "Baixar mockup": the run is reached through `import()` (it reads the current image, which the store owns). */
+export const mockupFormat: ExportFormat = {
+  id: 'png-mockup',
+  label: () => 'PNG — mockup da camiseta',
+  description: () => 'Imagem da estampa na camiseta, para mostrar ao cliente (não é arquivo de impressão).',
+  runLabel: 'Baixar mockup',
+  runStatus: 'Gerando o mockup…',
+  reason: (s) => (s.image ? null : NO_IMAGE_REASON),
+  spec: draftSpec,
+  run: async (s, spec) => (await import('./camiseta/mockup_export')).exportMockupPng(s, spec),
+}
 
 export const camisetaTool: ToolDef = {
   id: 'camiseta',
@@ -14,4 +29,6 @@ export const camisetaTool: ToolDef = {
   shortcutOpensChooser: true,
   showsDotPreview: true,
   takesResult: {},
+  formats: [mockupFormat],
+  exportFormat: 'png-mockup',
 }

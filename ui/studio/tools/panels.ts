@@ -12,6 +12,9 @@ import type { ToolId } from './tool_record'
 import { registerStageView } from '../viewer/stage_views'
 import { VectorEditCanvas } from './vetor_editor/VectorEditCanvas'
 import { VectorDetails } from './vetorizar/VectorDetails'
+import { CamisetaPanel } from './camiseta/CamisetaPanel'
+import { MockupDetails } from './camiseta/MockupDetails'
+import { MockupView } from './camiseta/MockupView'
 import { VetorizarPanel } from './vetorizar/VetorizarPanel'
 
 export type ToolPanels = Readonly<{
@@ -29,10 +32,12 @@ export const TOOL_PANELS: Readonly<Record<ToolId, ToolPanels>> = {
   fundo: { Panel: FundoPanel },
   recorte: { Panel: CropPanel, Buttons: CropButtons },
   vetorizar: { Panel: VetorizarPanel },
+  camiseta: { Panel: CamisetaPanel },
 }
 
 // The vector editor's stage is the vetorizar tool's view of the artwork.
 registerStageView('vector', VectorEditCanvas)
+registerStageView('mockup', MockupView)
 registerStageView('cutout', CutStage)
 
 export const panelsOf = (id: ToolId): ToolPanels => TOOL_PANELS[id] ?? {}
@@ -42,4 +47,5 @@ export const FORMAT_DETAILS: Readonly<Record<string, ComponentType>> = {
   'svg-halftone': SvgDetails,
   'svg-vector': VectorDetails,
   'png-cutout': CutoutDetails,
+  'png-mockup': MockupDetails,
 }
