@@ -5,7 +5,7 @@
 // of alpha ≥ 128 and the mean absolute alpha error of the raw mask (stretched to the picture) and of
 // the run's rendered result (refinement included); the time of each run and the page's longest
 // frame while it ran. Results are written as PNGs over grey to build/bench-ai/ for looking at.
-//   node bench/ai_removal.bench.mjs [light|standard|both]
+//   node bench/ai_removal.bench.mjs [light|standard|both] [object/background,…]
 import { execFileSync } from 'node:child_process'
 import { createReadStream, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
@@ -18,6 +18,7 @@ const root = fileURLToPath(new URL('..', import.meta.url))
 const modelsDir = join(root, 'models')
 const out = join(root, 'build/bench-ai')
 const which = process.argv[2] ?? 'both'
+const only = process.argv[3]?.split(',') ?? null // a few of the composites, by name
 const engines = { light: 'eco', standard: 'objects' } // the mode that makes the run choose each
 const chosen = Object.keys(engines).filter((e) => (which === 'both' || which === e) && existsSync(join(modelsDir, `${e}.onnx`)))
 if (chosen.length === 0) {
@@ -55,7 +56,7 @@ for (const [o, draw] of Object.entries(objects)) {
   for (const [b, make] of Object.entries(backgrounds)) {
     const file = join(out, `${o}-${b}.png`)
     im(...make, '-alpha', 'off', fg, '-composite', '-alpha', 'off', file)
-    cases.push({ name: `${o}/${b}`, file, truth: fg })
+    if (!only || only.includes(`${o}/${b}`)) cases.push({ name: `${o}/${b}`, file, truth: fg })
   }
 }
 

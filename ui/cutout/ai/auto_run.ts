@@ -8,7 +8,7 @@ import { WorkerCancelled, WorkerRefusal } from '../../engine/worker_client'
 import type { Backend } from '../../workers/inference_protocol'
 import type { Pixels } from '../cutout_engine'
 import {
-  decideEngine, ENGINE_NAMES, machineProfile, PROGRESS_TEXTS, protectedFace, readMemory,
+  decideEngine, ENGINE_NAMES, machineProfile, portraitFace, PROGRESS_TEXTS, protectedFace, readMemory,
   type CutMode, type EngineDecision, type FlatCut, type MachineProfile, type MemoryReading,
 } from '../engine_choice'
 import type { EngineId, FaceBox } from '../engine_ids'
@@ -161,9 +161,16 @@ export function createAutomaticRun(deps: AutoRunDeps) {
       const flat = mode === 'auto' || mode === 'eco' ? await deps.flatCut(thumbnail(picture, resize)) : null
       alive()
       let faces: FaceBox[] = []
-      if (mode !== 'objects' && !flat) faces = await client.detectFaces(picture).catch((e) => (codeOf(e) === 'cancelled' ? Promise.reject(e) : []))
+      let faceNote = ''
+      if (mode !== 'objects' && !flat)
+        faces = await client.detectFaces(picture).catch((e) => {
+          if (codeOf(e) === 'cancelled') throw e
+          faceNote = `; sem detecção de rosto (${e instanceof Error ? e.message : String(e)})`
+          return []
+        })
       alive()
-      const decision = decideEngine(mode, faces, flat, profile)
+      const decided = decideEngine(mode, faces, flat, profile)
+      const decision = { ...decided, reason: decided.reason + faceNote }
       if (decision.engine === 'color' && flat) return colourShortcut(mode, flat, decision)
       await analysedRun(run, alive, mode, processorOnly, profile, picture, faces, decision)
     } catch (e) {
@@ -189,7 +196,7 @@ export function createAutomaticRun(deps: AutoRunDeps) {
   ): Promise<void> {
     const prefer = processorOnly || !profile.heavyOk ? 'wasm' : 'auto'
     const q = protectedFace(faces)
-    const portraitFaceFound = decision.engine === 'portrait' && decision.reason.startsWith('rosto')
+    const portraitFaceFound = portraitFace(faces) != null
     let reason = decision.reason
     let totalMs = 0
     let lastBackend: Backend = 'wasm'
