@@ -1,7 +1,8 @@
 // The page's commands, through the script message handler `kolmipro` with reply:
 //   {command: "system_memory" | "app_version" | "set_dirty" | "update_check" | "update_download" |
-//    "update_install" | "save_prepare" | "save_wait", args: {...}}
-// Each answers one JSON value or an error text. update_check and update_download run on their own
+//    "update_install" | "save_prepare" | "save_wait" | "open_folder", args: {...}}
+// Each answers one JSON value or an error text. open_folder {path} shows, in the desktop's file
+// manager, the folder of a file saved through the save dialog in this run (no other path). update_check and update_download run on their own
 // threads and hand their result (and download progress events) back to the main loop; progress
 // reaches the page as globalThis.__kolmiproHostEvent(channel, event).
 #include <cmath>
@@ -27,6 +28,31 @@ void onMainLoop(std::function<void()> task) {
         return G_SOURCE_REMOVE;
       },
       new std::function<void()>(std::move(task)), [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+std::string stringArg(JSCValue* args, const char* name) {
+  if (!args || !jsc_value_is_object(args)) return "";
+  std::unique_ptr<JSCValue, decltype(&g_object_unref)> v(jsc_value_object_get_property(args, name), g_object_unref);
+  if (!v || !jsc_value_is_string(v.get())) return "";
+  std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(v.get()), g_free);
+  return text.get();
+}
+
+void openFolder(Host& host, const std::string& path, WebKitScriptMessageReply* reply) {
+  if (!host.savedPaths.count(path)) return replyError(reply, "esta pasta não pode ser aberta daqui");
+  std::unique_ptr<char, decltype(&g_free)> dir(g_path_get_dirname(path.c_str()), g_free);
+  std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(dir.get(), nullptr, nullptr), g_free);
+  if (!uri) return replyError(reply, "não foi possível abrir a pasta");
+  if (host.observer.showFolder) {
+    host.observer.showFolder(uri.get());
+    return replyJson(host, reply, "null");
+  }
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(host.window, uri.get(), GDK_CURRENT_TIME, &error)) {
+    g_clear_error(&error);
+    return replyError(reply, "não foi possível abrir a pasta");
+  }
+  replyJson(host, reply, "null");
 }
 
 std::optional<double> numberArg(JSCValue* args, const char* name) {
@@ -114,6 +140,8 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     savePrepare(host, args.get(), reply);
   } else if (command == "save_wait") {
     saveWait(host, static_cast<int>(numberArg(args.get(), "ticket").value_or(0)), reply);
+  } else if (command == "open_folder") {
+    openFolder(host, stringArg(args.get(), "path"), reply);
   } else {
     replyError(reply, "unknown command: " + command);
   }

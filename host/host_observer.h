@@ -16,10 +16,12 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct HostObserver {
   std::function<void(GtkWindow* window, WebKitWebView* view)> started;
-  /** A modal or save dialog is on screen (`kind`: "alert", "confirm", "close", "save"). */
+  /** A modal or file dialog is on screen (`kind`: "alert", "confirm", "close", "save", "open"). */
   std::function<void(GtkDialog* dialog, const std::string& kind)> dialogShown;
   std::function<void(const std::string& uri, int status, const HeaderList& headers, uint64_t bodyBytes)> schemeAnswered;
   std::function<void(const std::string& result)> saveFinished;
+  /** Shows a folder instead of the desktop's file manager (the test host reports it). */
+  std::function<void(const std::string& folderUri)> showFolder;
 };
 
 }  // namespace kp

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "host/file_dialogs.h"
 #include "host/file_name.h"
 #include "host/json_text.h"
 
@@ -58,6 +59,7 @@ void onDialogResponse(GtkDialog* dialog, gint response, gpointer data) {
   auto* download = static_cast<WebKitDownload*>(data);
   if (response == GTK_RESPONSE_ACCEPT) {
     std::unique_ptr<char, decltype(&g_free)> path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)), g_free);
+    rememberFolder(*state(download)->host, path.get());
     // The dialog already asked before replacing an existing file.
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, path.get());
@@ -80,18 +82,9 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_current_name(chooser, prepared ? ticket->second.defaultName.c_str() : sanitizeFileName(suggested ? suggested : "").c_str());
-  if (prepared && !ticket->second.filterName.empty()) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, ticket->second.filterName.c_str());
-    for (const auto& e : ticket->second.extensions) {
-      std::string lower = "*." + e, upper = lower;
-      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-      std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-      gtk_file_filter_add_pattern(filter, lower.c_str());
-      if (upper != lower) gtk_file_filter_add_pattern(filter, upper.c_str());
-    }
-    gtk_file_chooser_add_filter(chooser, filter);
-  }
+  setStartFolder(host, chooser);
+  if (prepared && !ticket->second.filterName.empty())
+    addExtensionFilter(chooser, ticket->second.filterName, ticket->second.extensions);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), g_object_ref(download));
   gtk_widget_show(dialog);
@@ -111,6 +104,7 @@ void onFinished(WebKitDownload* download, gpointer) {
   DownloadState* s = state(download);
   if (s->failed) return;
   const char* path = webkit_download_get_destination(download);
+  if (path && *path) s->host->savedPaths.insert(path);
   finishSave(*s->host, s->ticket, "{\"kind\":\"saved\",\"path\":" + jsonString(path ? path : "") + "}");
 }
 

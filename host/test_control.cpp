@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "host/json_text.h"
 
@@ -50,6 +52,20 @@ std::string windowJson() {
   return "{\"width\":" + std::to_string(w) + ",\"height\":" + std::to_string(h) + ",\"xid\":" + std::to_string(xid) + "}";
 }
 
+// Picks `path` in an open dialog the way a click would, once the chooser has loaded its folder and
+// selected it (it does so asynchronously), then accepts.
+void pickAndAccept(GtkDialog* dialog, const std::string& path, int triesLeft) {
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  std::unique_ptr<char, decltype(&g_free)> chosen(gtk_file_chooser_get_filename(chooser), g_free);
+  if ((chosen && path == chosen.get()) || triesLeft == 0) return gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+  gtk_file_chooser_select_filename(chooser, path.c_str());
+  auto* task = new std::function<void()>([dialog, path, triesLeft] { pickAndAccept(dialog, path, triesLeft - 1); });
+  g_timeout_add_full(G_PRIORITY_DEFAULT, 50, [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      }, task, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
 void applyAnswer(GtkDialog* dialog, const std::string& kind, const Answer& a) {
   if (kind == "save") {
     if (a.path.empty()) return gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
@@ -59,7 +75,29 @@ void applyAnswer(GtkDialog* dialog, const std::string& kind, const Answer& a) {
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), base.get());
     return gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
   }
+  if (kind == "open") {
+    if (a.path.empty()) return gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+    gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), a.path.c_str());
+    return pickAndAccept(dialog, a.path, 60);
+  }
   gtk_dialog_response(dialog, a.accept ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+}
+
+// Every text a dialog shows in its labels and buttons, GTK's own included, in tree order.
+void collectTexts(GtkWidget* widget, std::vector<std::string>& out) {
+  const char* text = GTK_IS_LABEL(widget) ? gtk_label_get_text(GTK_LABEL(widget))
+                     : GTK_IS_BUTTON(widget) ? gtk_button_get_label(GTK_BUTTON(widget)) : nullptr;
+  if (text && *text) out.emplace_back(text);
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer p) {
+      collectTexts(child, *static_cast<std::vector<std::string>*>(p));
+    }, &out);
+}
+
+std::string jsonList(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (const auto& i : items) out += (out.size() > 1 ? "," : "") + jsonString(i);
+  return out + "]";
 }
 
 // Answers the open dialog of `kind` when an answer is queued; later, from the main loop, so the
@@ -80,12 +118,20 @@ void settle(const std::string& kind) {
 
 void onDialog(GtkDialog* dialog, const std::string& kind) {
   std::string extra;
-  if (kind == "save") {
+  if (kind == "save" || kind == "open") {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    std::unique_ptr<char, decltype(&g_free)> name(gtk_file_chooser_get_current_name(chooser), g_free);
+    std::unique_ptr<char, decltype(&g_free)> name(kind == "save" ? gtk_file_chooser_get_current_name(chooser) : nullptr, g_free);
+    const auto* folder = static_cast<const char*>(g_object_get_data(G_OBJECT(dialog), "kp-start-folder"));
     GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
     const char* filterName = filter ? gtk_file_filter_get_name(filter) : nullptr;
-    extra = ",\"name\":" + jsonString(name ? name.get() : "") + ",\"filter\":" + (filterName ? jsonString(filterName) : "null");
+    std::vector<std::string> filters, texts;
+    GSList* list = gtk_file_chooser_list_filters(chooser);
+    for (GSList* f = list; f; f = f->next) filters.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)) ?: "");
+    g_slist_free(list);
+    collectTexts(GTK_WIDGET(dialog), texts);
+    extra = ",\"name\":" + jsonString(name ? name.get() : "") + ",\"filter\":" + (filterName ? jsonString(filterName) : "null") +
+            ",\"filters\":" + jsonList(filters) + ",\"folder\":" + jsonString(folder ? folder : "") +
+            ",\"texts\":" + jsonList(texts);
   } else {
     gchar* text = nullptr;
     g_object_get(dialog, "text", &text, nullptr);
@@ -197,6 +243,7 @@ HostObserver makeTestControl() {
          ",\"headers\":" + h + "},\"bytes\":" + std::to_string(bytes) + "}");
   };
   o.saveFinished = [](const std::string& result) { emit("{\"event\":\"save\",\"result\":" + result + "}"); };
+  o.showFolder = [](const std::string& uri) { emit("{\"event\":\"folder\",\"uri\":" + jsonString(uri) + "}"); };
   return o;
 }
 

@@ -115,6 +115,19 @@ function startDownload(blob: Blob, name: string): void {
   setTimeout(() => URL.revokeObjectURL(url), BLOB_RELEASE_MS)
 }
 
+const savedListeners = new Set<(path: string) => void>()
+
+/** Calls `listener` with the path of every file saved through the host's dialog; returns the unsubscribe. */
+export function onFileSaved(listener: (path: string) => void): () => void {
+  savedListeners.add(listener)
+  return () => savedListeners.delete(listener)
+}
+
+/** Shows the folder of a file saved in this run in the system's file manager; rejects with the host's text. */
+export function openFolder(path: string): Promise<null> {
+  return invoke<null>('open_folder', { path })
+}
+
 /** Saves `blob` under a name the user picks (the host's "Salvar arquivo" dialog); never throws. */
 export async function saveFile(blob: Blob, defaultName: string, filter?: SaveFilter): Promise<SaveResult> {
   const name = defaultName || 'arquivo'
@@ -125,7 +138,9 @@ export async function saveFile(blob: Blob, defaultName: string, filter?: SaveFil
   try {
     const ticket = await invoke<number>('save_prepare', { defaultName: name, filter: filter ?? null })
     startDownload(blob, name)
-    return await invoke<SaveResult>('save_wait', { ticket })
+    const result = await invoke<SaveResult>('save_wait', { ticket })
+    if (result.kind === 'saved' && result.path) for (const l of savedListeners) l(result.path)
+    return result
   } catch (e) {
     return { kind: 'error', reason: e instanceof Error ? e.message : String(e) }
   }
