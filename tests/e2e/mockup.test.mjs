@@ -8,7 +8,7 @@ import { join } from 'node:path'
 import { it } from 'node:test'
 import { fileURLToPath } from 'node:url'
 import { useStudio } from './support/browser.mjs'
-import { dir, drawn } from './support/fixtures.mjs'
+import { dir } from './support/fixtures.mjs'
 import { startHarness } from './support/harness.mjs'
 
 const s = useStudio(startHarness)
@@ -18,6 +18,13 @@ const stage = () => page().locator('.mockup-stage')
 const handle = () => stage().getByRole('button', { name: /^Estampa na camiseta\./ })
 const repo = fileURLToPath(new URL('../../', import.meta.url))
 const shipped = JSON.parse(readFileSync(join(repo, 'ui/public/mockups/manifest.json'), 'utf8'))
+
+/** A logo that fades to black at its edge: a selective halftone for a black shirt turns the fade into dots. */
+function logo() {
+  const path = join(dir, 'logo.png')
+  execFileSync('convert', ['-size', '600x400', 'radial-gradient:#f5c518-#000000', '-fill', '#d33', '-draw', 'circle 300,200 300,130', '-fill', '#ffffff', '-draw', 'rectangle 250,185 350,215', path])
+  return path
+}
 
 /** A stand-in for a photograph of a white shirt: a light garment with a darker fold, transparent around. */
 function standInPhoto() {
@@ -46,7 +53,7 @@ it('shows a selective halftone on the black garment and on a recoloured photo, m
   await page().route('**/mockups/foto-teste.png', (r) => r.fulfill({ path: photo }))
   await page().goto(s.url)
   const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.image-panel').getByRole('button', { name: 'Enviar imagem' }).click()])
-  await chooser.setFiles(drawn('logo.png', '600x400'))
+  await chooser.setFiles(logo())
   await page().locator('.image-name', { hasText: 'logo.png' }).waitFor()
   await page().locator('.rail-tool', { hasText: 'Halftone' }).click()
   await page().evaluate(() => window.kp.setLive({ processing: 'selective', shirtColor: '#151517', widthCm: 25, lpi: 25 }))
