@@ -34,6 +34,9 @@ import { reportZoomPercent, setVisibleViewer } from './readout'
 import './halftone_view.css'
 
 const WORLD_HEIGHT_ROOM = 1.14
+/** Performance mark made when a new plan is first drawn (its version and build timings in `detail`):
+ *  the moment new dots reach the screen. */
+export const DOTS_DRAWN_MARK = 'kp-halftone-pontos'
 
 type Picture = OffscreenCanvas
 
@@ -84,6 +87,7 @@ export function HalftoneView(props: StageViewProps) {
   const planSilhouette = useMemo(() => (planPicture && layers.silhouette ? silhouette(planPicture) : null), [planPicture, layers.silhouette])
   const originalPicture = useMemo(() => (view === 'comparacao' && original ? pictureOf(original.raster) : null), [original, view])
 
+  const drawnVersion = useRef(0)
   const exact = useRef<Exact | null>(null)
   const asking = useRef<string | null>(null)
   const api = useRef<ViewerApi | null>(null)
@@ -151,6 +155,10 @@ export function HalftoneView(props: StageViewProps) {
       fillBackground(ctx, bg, s.cfg.shirtColor, resultFrom, top, widthCm - resultFrom, heightCm)
       if (live) drawPlan(ctx, info, live)
       ctx.restore()
+      if (live && live.version !== drawnVersion.current) {
+        drawnVersion.current = live.version
+        performance.mark(DOTS_DRAWN_MARK, { detail: { version: live.version, ...live.built.timing } })
+      }
     },
     [live, planPicture, planSilhouette, originalPicture, view, bg, split, widthCm, heightCm, top, s.cfg.shirtColor],
   )
