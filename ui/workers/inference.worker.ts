@@ -39,6 +39,10 @@ async function handle(req: InferenceRequest): Promise<[InferenceReply, Transfera
       const r = await core.run(req.id, req.input, req.w, req.h)
       return [{ type: 'result', id: req.id, ...r }, [r.data.buffer]]
     }
+    case 'segment': {
+      const r = await core.segment(req.id, { width: req.w, height: req.h, data: req.rgba }, req.spec)
+      return [{ type: 'mask', id: req.id, ...r }, [r.prob.buffer]]
+    }
     case 'faces': {
       const r = await core.faces(req.face, base(req.ortBase), req.maxThreads, req.input, req.w, req.h)
       return [{ type: 'faces', id: req.id, ...r }, [r.boxes.buffer, r.scores.buffer]]

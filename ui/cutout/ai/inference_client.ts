@@ -1,16 +1,15 @@
 // The page side of the inference worker: one model in memory at a time (another model terminates
-// the worker first), the picture drawn to the model's input size and turned into its tensor, the
-// output read back as an 8-bit mask, the dark-background second pass, the face detector, and the
-// worker released a while after the last request.
+// the worker first), the picture drawn to the model's input size and handed to the worker, which
+// makes the tensor, reads the output back as an 8-bit mask and runs the dark-background second pass;
+// the face detector; and the worker released a while after the last request.
 import { WorkerClient } from '../../engine/worker_client'
 import type { Backend, BackendInfo, FaceFile, InferenceReply, InferenceRequest, LoadPhase, ModelFile } from '../../workers/inference_protocol'
 import type { Pixels } from '../cutout_engine'
 import type { EngineId, FaceBox } from '../engine_ids'
 import { FACE_DETECTOR, MODEL_CACHE, MODELS, ORT_BASE, modelFile, type ModelSpec } from '../model_registry'
-import { mergeDarkPass } from './dark_merge'
 import { decodeFaces, FACE_INPUT, faceTensor } from './faces'
 import { CANCELLED, InferenceError } from './inference_error'
-import { borderMedian, brightened, DARK_MEDIAN, decodeOutput, inputSize, inputTensor, luminance } from './tensors'
+import { inputSize } from './tensors'
 
 export type ModelEngine = Exclude<EngineId, 'color'>
 export type Prefer = 'auto' | 'wasm'
@@ -107,16 +106,6 @@ export function createInferenceClient(options: InferenceClientOptions = {}) {
     return entry.pending
   }
 
-  async function runModel(spec: ModelSpec, p: Pixels): Promise<{ prob: Uint8Array; ms: number; backend: Backend }> {
-    const input = inputTensor(p, spec.mean, spec.std)
-    const r = await track(() =>
-      worker.request({ type: 'run', input, w: p.width, h: p.height }, 'result', [input.buffer], (m) => {
-        if (m.type === 'backend' && loaded?.info) loaded.info = { ...loaded.info, backend: 'wasm' }
-      }),
-    )
-    return { prob: decodeOutput(r.data, spec.output, p.width * p.height), ms: r.ms, backend: r.backend }
-  }
-
   /** The model's mask of `picture` at the model's input size; `pass` hears "primeira" and "escura". */
   async function segment(picture: Pixels, pass: (name: 'primeira' | 'escura') => void = () => {}): Promise<Segmentation> {
     const l = loaded
@@ -125,14 +114,15 @@ export function createInferenceClient(options: InferenceClientOptions = {}) {
     const spec = models[l.engine]
     const { w, h } = inputSize(spec.input, picture.width, picture.height)
     const drawn = resize(picture, w, h)
-    pass('primeira')
-    const first = await runModel(spec, drawn)
-    if (!spec.darkPass || spec.input.kind !== 'square') return { ...first, w, h, passes: 1 }
-    const lum = luminance(drawn)
-    if (borderMedian(lum, w) >= DARK_MEDIAN) return { ...first, w, h, passes: 1 }
-    pass('escura')
-    const second = await runModel(spec, brightened(drawn))
-    return { prob: mergeDarkPass(first.prob, second.prob, lum, w), w, h, ms: first.ms + second.ms, backend: second.backend, passes: 2 }
+    const rgba = new Uint8ClampedArray(drawn.data)
+    const darkPass = spec.darkPass && spec.input.kind === 'square'
+    const r = await track(() =>
+      worker.request({ type: 'segment', rgba, w, h, spec: { mean: spec.mean, std: spec.std, output: spec.output, darkPass } }, 'mask', [rgba.buffer], (m) => {
+        if (m.type === 'pass') pass(m.pass)
+        if (m.type === 'backend' && loaded?.info) loaded.info = { ...loaded.info, backend: 'wasm' }
+      }),
+    )
+    return { prob: r.prob, w, h, ms: r.ms, backend: r.backend, passes: r.passes }
   }
 
   async function detectFaces(picture: Pixels): Promise<FaceBox[]> {

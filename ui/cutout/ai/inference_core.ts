@@ -3,9 +3,12 @@
 // when allowed and offered, else the processor) with the fallback to the processor, runs, and the
 // face detector in a session of its own for each request.
 import type * as Ort from 'onnxruntime-web'
-import type { Backend, BackendInfo, FaceFile, InferenceReply, LoadPhase, ModelFile } from '../../workers/inference_protocol'
+import type { Backend, BackendInfo, FaceFile, InferenceReply, LoadPhase, ModelFile, SegmentSpec } from '../../workers/inference_protocol'
+import type { Pixels } from '../cutout_engine'
+import { mergeDarkPass } from './dark_merge'
 import { InferenceError } from './inference_error'
 import { modelBytes, sha256Hex, type BytesEnv } from './model_bytes'
+import { borderMedian, brightened, DARK_MEDIAN, decodeOutput, inputTensor, luminance } from './tensors'
 
 export type OrtModule = typeof Ort
 
@@ -118,6 +121,22 @@ export function createInferenceCore(env: CoreEnv) {
     }
   }
 
+  /** The mask of a picture drawn at the model's input size, with the dark-background second pass
+   *  (square inputs whose border is dark) merged in. */
+  async function segment(id: number, p: Pixels, spec: SegmentSpec): Promise<{ prob: Uint8Array; ms: number; backend: Backend; passes: 1 | 2 }> {
+    const n = p.width * p.height
+    env.post({ type: 'pass', id, pass: 'primeira' })
+    const first = await run(id, inputTensor(p, spec.mean, spec.std), p.width, p.height)
+    const prob = decodeOutput(first.data, spec.output, n)
+    if (!spec.darkPass || p.width !== p.height) return { prob, ms: first.ms, backend: first.backend, passes: 1 }
+    const lum = luminance(p)
+    if (borderMedian(lum, p.width) >= DARK_MEDIAN) return { prob, ms: first.ms, backend: first.backend, passes: 1 }
+    env.post({ type: 'pass', id, pass: 'escura' })
+    const second = await run(id, inputTensor(brightened(p), spec.mean, spec.std), p.width, p.height)
+    const merged = mergeDarkPass(prob, decodeOutput(second.data, spec.output, n), lum, p.width)
+    return { prob: merged, ms: first.ms + second.ms, backend: second.backend, passes: 2 }
+  }
+
   async function faces(face: FaceFile, ortBase: string, maxThreads: number, input: Float32Array, w: number, h: number) {
     cap = maxThreads
     const m = await runtime(ortBase)
@@ -150,5 +169,5 @@ export function createInferenceCore(env: CoreEnv) {
     await o?.session.release().catch(() => {})
   }
 
-  return { init, run, faces, release }
+  return { init, run, segment, faces, release }
 }
