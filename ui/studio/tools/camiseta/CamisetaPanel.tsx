@@ -6,7 +6,8 @@ import { committedHalftone } from '../../document/stage_edits'
 import { formatDecimal } from '../../format'
 import { state } from '../../store'
 import { automaticEntry, KIND_LABELS } from './mockup_model'
-import { ensureManifest, manifest, mockupShirt, mockupType, placement, realSize, refreshShown, shirtOf, shown, shownPlacement } from './mockup_state'
+import { confirmedSpec } from '../../export/export_spec'
+import { ensureManifest, manifest, mockupShirt, mockupType, placement, realSize, refreshShown, shirtOf, shown, shownArt, shownPlacement } from './mockup_state'
 import { changePlacement, limitMessage } from './placement_actions'
 import { DEFAULT_PLACEMENT, fromPrintMeasures, MAX_PRINT_CM, MIN_SCALE, toPrintMeasures } from './placement'
 import './camiseta.css'
@@ -30,8 +31,9 @@ export function CamisetaPanel() {
   useEffect(() => refreshShown(hex), [hex, type])
 
   const ht = committedHalftone(s)
-  const widthCm = s.cfg.widthCm
-  const aspect = s.image ? s.image.aspect : 1
+  const widthCm = confirmedSpec(s).cfg.widthCm
+  const art = shownArt.value
+  const aspect = art ? art.height / art.width : (s.image?.aspect ?? 1)
   const calib = sh.model.calib
   const p = shownPlacement(placement.value, calib, widthCm, aspect, realSize.value)
   const measures = toPrintMeasures(p, calib, aspect)

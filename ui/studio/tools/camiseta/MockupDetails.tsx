@@ -1,7 +1,7 @@
 // The export panel's line about the mockup PNG: its width, the shirt and the garment's badge.
 import { useEffect } from 'preact/hooks'
 import { state } from '../../store'
-import { mockupPanelLine } from './mockup_export'
+import { mockupPanelLine } from './mockup_texts'
 import { mockupType, refreshShown, shirtOf, shown } from './mockup_state'
 
 export function MockupDetails() {

@@ -7,7 +7,7 @@ import { formatFixed } from '../../format'
 import { state } from '../../store'
 import type { StageViewProps } from '../../viewer/stage_views'
 import { fabricIfReady, fabricStart } from './fabric_state'
-import { artFor, manifest, mockupType, placement, realSize, refreshShown, shirtOf, shown, shownPlacement, type Art } from './mockup_state'
+import { artFor, manifest, mockupType, placement, realSize, refreshShown, shirtOf, shown, shownArt, shownPlacement } from './mockup_state'
 import { artMessage, changePlacement } from './placement_actions'
 import { artRect, DEFAULT_PLACEMENT, moveBy, resizeFromCorner, scaleAbout, toPrintMeasures, WORLD_H, WORLD_W, type Corner } from './placement'
 import { drawScene } from './scene'
@@ -22,7 +22,6 @@ export function MockupView(props: StageViewProps) {
   const host = useRef<HTMLDivElement>(null)
   const canvas = useRef<HTMLCanvasElement>(null)
   const [size, setSize] = useState({ w: 0, h: 0 })
-  const [art, setArt] = useState<Art | null>(null)
   const [selected, setSelected] = useState(false)
   const [detail, setDetail] = useState(false)
   const type = mockupType.value
@@ -35,10 +34,10 @@ export function MockupView(props: StageViewProps) {
   const spec = confirmedSpec(s)
   const artKey = s.image ? `${s.image.key}|${JSON.stringify(spec)}` : ''
   useEffect(() => {
-    if (!s.image) return setArt(null)
+    if (!s.image) return void (shownArt.value = null)
     let live = true
     artFor(s, spec).then(
-      (a) => live && setArt(a),
+      (a) => live && (shownArt.value = a),
       (e: unknown) => console.warn('mockup: arte não gerada', e),
     )
     return () => void (live = false)
@@ -53,6 +52,7 @@ export function MockupView(props: StageViewProps) {
     return () => ro.disconnect()
   }, [])
 
+  const art = shownArt.value
   const sh = shown.value
   const model = sh.model
   // The fabric is started only once the garment is settled on the simulated shirt.

@@ -1,31 +1,14 @@
 // The `png-mockup` export ("Baixar mockup"): the art on the garment in use, with the current
 // placement and the presentation backdrop, as a 1300 × 1430 PNG for the customer (not for printing).
-import { shirtColors } from '../../../halftone/colors'
 import type { Studio } from '../../document/studio'
 import type { ExportSpec, RunResult } from '../../export/export_spec'
 import { writeExport } from '../../export/export_writer'
 import { fabricIfReady, waitForFabric } from './fabric_state'
-import { shirtLuminance } from './mockup_model'
 import { artFor, mockupType, placement, realSize, resolveModel, shirtOf, shownPlacement } from './mockup_state'
 import { artRect } from './placement'
 import { drawPresentation } from './scene'
 
-export const MOCKUP_W = 1300
-export const MOCKUP_H = Math.round((MOCKUP_W * 1100) / 1000)
-export const MOCKUP_FILE = 'halftone-mockup-camiseta.png'
-
-/** The shirt's name for messages: the shirt list's name in lower case, or "branca"/"preta" by luminance. */
-export function shirtName(hex: string): string {
-  const named = shirtColors.find((c) => c.hex.toLowerCase() === hex.toLowerCase())
-  return named ? named.name.toLowerCase() : shirtLuminance(hex) > 0.5 ? 'branca' : 'preta'
-}
-
-export const mockupDoneNotice = (w: number, h: number, hex: string) =>
-  `Mockup baixado: ${w} × ${h} px, camiseta ${shirtName(hex)} (visualização, não é arquivo de impressão).`
-
-/** The export panel's line about the file. */
-export const mockupPanelLine = (hex: string, badge: string) =>
-  `${MOCKUP_W} px de largura · camiseta ${shirtLuminance(hex) > 0.5 ? 'branca' : 'preta'} · ${badge}.`
+import { MOCKUP_FILE, MOCKUP_H, MOCKUP_W, mockupDoneNotice } from './mockup_texts'
 
 function toPng(c: HTMLCanvasElement): Promise<Blob> {
   return new Promise((resolve, reject) => c.toBlob((b) => (b ? resolve(b) : reject(new Error('o navegador não gerou o PNG'))), 'image/png'))

@@ -78,6 +78,9 @@ export function shownPlacement(p: MockupPlacement, c: MockupCalib, widthCm: numb
 
 export type Art = Readonly<{ bitmap: ImageBitmap; width: number; height: number }>
 
+/** The art on screen (the stage view owns it; the panel reads its aspect). */
+export const shownArt = signal<Art | null>(null)
+
 /** Pixel width the art is drawn from: enough for the detail view of a 1300 px export. */
 const ART_WIDTH_PX = 1200
 
