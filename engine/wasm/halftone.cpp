@@ -26,7 +26,7 @@
 //
 // int32 kp_halftone_plan_build(int32 sid, const char* settingsJson, uint32 length, double heightCm)
 //   Result (JSON): {"pid":n,"kind","widthCm","heightCm","cellCm","dotCount","minDotMm",
-//   "isolatedRemoved","analysis":{w,h}|null,"stats":{…}|null}. Fails with "A imagem de origem não
+//   "isolatedRemoved","analysis":{w,h}|null,"stats":{…}|null,"histogram":[64 counts]|null}. Fails with "A imagem de origem não
 //   está no worker." for an unknown sid, with the dot budget message for a screen too large, and with
 //   the message of a mode not available here.
 // int32 kp_halftone_plan_release(int32 pid)          Frees the plan (unknown ids are ignored).

@@ -13,7 +13,6 @@ type Props = Readonly<{
   set: (cfg: HalftoneSettings) => void
   bigDots: 'dark' | 'light' | null
   histogram: readonly number[] | null
-  onToggle: (open: boolean) => void
 }>
 
 const QUICK_ANGLES = [15, 22.5, 30, 45]
@@ -34,11 +33,11 @@ const atDefaults = (cfg: HalftoneSettings) => {
   return (Object.keys(d) as (keyof HalftoneSettings)[]).every((k) => d[k] === cfg[k])
 }
 
-export function AdvancedGroup({ cfg, set, bigDots, histogram, onToggle }: Props) {
+export function AdvancedGroup({ cfg, set, bigDots, histogram }: Props) {
   const shows = panelShows(cfg)
   const minDot = minDotWarning(cfg)
   return (
-    <details class="ht-advanced" onToggle={(e) => onToggle((e.currentTarget as HTMLDetailsElement).open)}>
+    <details class="ht-advanced">
       <summary>
         Ajustes avançados <small>separação, tons, impressão, fundo</small>
       </summary>

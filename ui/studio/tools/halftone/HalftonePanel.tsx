@@ -1,7 +1,6 @@
 // The Halftone tool's panel: the opening line, the applied strip, "Cor e intensidade" and "Pontos e
 // tamanho" (tabs on wide screens), "Ajustes avançados" and "Detalhes do processamento". Every
 // control writes the studio's live settings; nothing enters the artwork until the shell's apply.
-import { useState } from 'preact/hooks'
 import type { HalftoneSettings } from '../../../halftone/settings'
 import { useNarrow } from '../../components/use_narrow'
 import { committedFrame } from '../../document/crop_edits'
@@ -16,7 +15,7 @@ import { detailsRows } from './details_rows'
 import { DotsGroup } from './DotsGroup'
 import { panelTab, showPanelTab } from './panel_state'
 import { introLine, MEASURED_CAVEAT, minDotWarning, nearlyNothingLeft } from './panel_texts'
-import { useLivePlanDetails, useResolved } from './plan_details'
+import { livePlanDetails, useResolved } from './plan_details'
 import './halftone_panel.css'
 
 const set = (cfg: HalftoneSettings) => setLiveSettings(cfg)
@@ -26,12 +25,10 @@ export function HalftonePanel() {
   const image = s.image!
   const cfg = s.cfg
   const narrow = useNarrow()
-  const [advancedOpen, setAdvancedOpen] = useState(false)
-  const [detailsOpen, setDetailsOpen] = useState(false)
   const frame = committedFrame(s)
   const heightCm = printedHeightCm(cfg.widthCm, image, s.cropInForce)
   const resolved = useResolved(cfg, heightCm)
-  const plan = useLivePlanDetails(s, advancedOpen || detailsOpen)
+  const plan = livePlanDetails()
   const native = croppedNativeSize(frame, image.native)
   // The fabric reference stands for the shirt until the mockup has a shirt of its own.
   const mockupShirt = cfg.shirtColor
@@ -73,8 +70,8 @@ export function HalftonePanel() {
           <div role="tabpanel">{tab === 'cor' ? colour : dots}</div>
         </>
       )}
-      <AdvancedGroup cfg={cfg} set={set} bigDots={resolved?.bigDots ?? null} histogram={plan?.histogram ?? null} onToggle={setAdvancedOpen} />
-      <details class="ht-details" onToggle={(e) => setDetailsOpen((e.currentTarget as HTMLDetailsElement).open)}>
+      <AdvancedGroup cfg={cfg} set={set} bigDots={resolved?.bigDots ?? null} histogram={plan?.histogram ?? null} />
+      <details class="ht-details">
         <summary>Detalhes do processamento</summary>
         <dl>
           {detailsRows(cfg.processing, image.native, plan).map(([k, v]) => (

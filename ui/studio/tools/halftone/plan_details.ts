@@ -1,15 +1,12 @@
 // What the panel reads from the halftone engine about the live settings: the parameters the engine
 // resolves (removal colour, automatic big-dot side) and the summary of the live settings' plan
-// (statistics, difference histogram, dots), which the levels widget and "Detalhes do processamento"
-// show. The summary is built in the halftone worker only while one of those two sections is open.
+// on screen (statistics, difference histogram, dots), which the levels widget and "Detalhes do
+// processamento" show.
 import { useEffect, useState } from 'preact/hooks'
 import { resolveHalftone, type ResolvedHalftone } from '../../../halftone/engine_settings'
-import { planSummary } from '../../../halftone/plan_client'
 import type { HalftoneSettings } from '../../../halftone/settings'
 import { loadEngine } from '../../../engine/module'
-import type { Studio } from '../../document/studio'
-import { confirmedSpec, specHeightCm } from '../../export/export_spec'
-import { printSources } from '../../export/print_sources'
+import { livePlan } from '../../workspace/halftone_preview'
 import type { PlanStats } from './panel_texts'
 
 export type PlanDetails = Readonly<{
@@ -56,31 +53,8 @@ export function useResolved(cfg: HalftoneSettings, heightCm: number): ResolvedHa
   return resolved
 }
 
-const DEBOUNCE_MS = 250
-
-/** The live settings' plan summary while `wanted`; the last one stays shown while the next is built. */
-export function useLivePlanDetails(s: Studio, wanted: boolean): PlanDetails | null {
-  const [details, setDetails] = useState<{ key: string; plan: PlanDetails } | null>(null)
-  const image = s.image
-  const key = image ? `${image.key}|${JSON.stringify(s.cropInForce)}|${JSON.stringify(s.cfg)}` : ''
-  useEffect(() => {
-    if (!wanted || !image || details?.key === key) return
-    let live = true
-    const timer = setTimeout(async () => {
-      try {
-        const spec = { ...confirmedSpec(s), cfg: s.cfg, htApplied: true }
-        const sources = await printSources(s, spec, 0)
-        if (!live) return
-        const plan = await planSummary({ source: sources.source, analysis: sources.analysis, settings: JSON.stringify(s.cfg), heightCm: specHeightCm(spec, image) })
-        if (live) setDetails({ key, plan: readPlanDetails(plan as unknown as Record<string, unknown>) })
-      } catch (e) {
-        console.warn('halftone: detalhes do plano não calculados', e)
-      }
-    }, DEBOUNCE_MS)
-    return () => {
-      live = false
-      clearTimeout(timer)
-    }
-  }, [wanted, key])
-  return image ? (details?.plan ?? null) : null
+/** The summary of the plan on screen (the last one stays while the next is built); null before the first. */
+export function livePlanDetails(): PlanDetails | null {
+  const plan = livePlan.value?.built.data.plan
+  return plan ? readPlanDetails(plan as unknown as Record<string, unknown>) : null
 }
