@@ -142,11 +142,11 @@ bool endsWith(const std::string& s, const char* suffix) {
   return lower.ends_with(suffix);
 }
 
-// The studio's high-quality analysis for export: the file itself reduced to min(4096, its long
-// side, the print's long side in pixels) when that exceeds the preview's 1600, with the background
+// The studio's high-quality analysis for export: the file's own pixels up to the print's long side
+// (reduced to it when the file has more) when that exceeds the preview's 1600, with the background
 // removal redone at that size.
 Raster exportAnalysis(const Raster& file, const HalftoneSettings& s, const ExportSize& size) {
-  const int32_t target = std::min({4096, std::max(file.width, file.height), std::max(size.widthPx, size.heightPx)});
+  const int32_t target = std::min(std::max(file.width, file.height), std::max(size.widthPx, size.heightPx));
   if (target <= kAnalysisLongSide) return {};
   Raster analysis = reduceToFit(file.view(), target);
   if (s.removeBg) (void)removeBorderBackground(analysis, s.tolerance);

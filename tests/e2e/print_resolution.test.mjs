@@ -1,5 +1,6 @@
 // The print PNG at its full resolution in Chromium: an opened SVG is drawn from its document at the
-// print size (its ink matches Chromium's own drawing of the file at that size).
+// print size (its ink matches Chromium's own drawing of the file at that size), and a photo larger
+// than the working image keeps the detail of its own pixels up to the print size.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { readFileSync, writeFileSync } from 'node:fs'
@@ -82,5 +83,34 @@ it('an opened SVG is drawn at the print size: its ink matches Chromium drawing t
   console.log(`IoU of ink against Chromium: ${iou.toFixed(4)} (${ink} ink pixels)`)
   assert.ok(ink > 500_000, `${ink}`)
   assert.ok(iou >= 0.99, `IoU ${iou}`)
+  assert.deepEqual(s.b.errors, [])
+})
+
+it('a photo larger than the working image is exported from its own pixels up to the print size', async () => {
+  // 5640 × 2400: a gradient with per-pixel grain, the detail a reduction to 4096 px would blur.
+  const photo = join(dir, 'foto-5640.jpg')
+  execFileSync('convert', ['-size', '5640x2400', 'gradient:#a33-#36a', '-attenuate', '0.5', '+noise', 'Gaussian', '-quality', '92', photo])
+  await open(photo, 'foto-5640.jpg')
+  const path = await exportPng(600, 'foto-5640-600dpi.png')
+  assert.deepEqual(identify(path), ['5906', '2513', '236.22', 'PixelsPerCentimeter'])
+
+  // Against a direct resize of the file to the print size, and against the file reduced to 4096 px
+  // first (the detail lost) and enlarged to the print size.
+  const direct = join(dir, 'direta.png')
+  const viaSmall = join(dir, 'via-4096.png')
+  execFileSync('convert', [photo, '-resize', '5906x2513!', direct])
+  execFileSync('convert', [photo, '-resize', '4096x', '-resize', '5906x2513!', viaSmall])
+  const rmse = (x) => {
+    try {
+      execFileSync('compare', ['-metric', 'RMSE', x, direct, 'null:'], { encoding: 'utf8', stdio: 'pipe' })
+    } catch (e) {
+      return Number(/\(([\d.e-]+)\)/.exec(String(e.stderr))[1]) // compare exits 1 when the images differ
+    }
+    return 0
+  }
+  const exported = rmse(path)
+  const reduced = rmse(viaSmall)
+  console.log(`RMSE against a direct resize: export ${exported.toFixed(4)}, through 4096 px ${reduced.toFixed(4)}`)
+  assert.ok(exported < reduced / 2, `${exported} vs ${reduced}`)
   assert.deepEqual(s.b.errors, [])
 })

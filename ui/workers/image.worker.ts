@@ -1,6 +1,6 @@
 /// <reference lib="webworker" />
-// region re-reads, and the print files of opened SVGs drawn from their documents, off the interface thread.
-// region re-reads, off the interface thread.
+// The image worker: decoding to the working raster with its levels, reduction, analysis, region
+// re-reads, and the print files of opened SVGs drawn from their documents, off the interface thread.
 import { assertNever } from '../engine/assert_never'
 import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster, svgPrintFile, svgWindowRaster } from '../engine/image_engine'
 import { loadEngine } from '../engine/module'

@@ -1,6 +1,7 @@
 // The pixels an export plans from: the current image of the export's region (long side at
-// most 2048 px) and, for the per-pixel halftone modes, a high-resolution re-read of the original
-// file made for the export, with the note the finished export reports. An opened SVG is not read
+// most 2048 px) and, for the per-pixel halftone modes and the art as it is, a re-read of the
+// original file made for the export at its own pixels up to the print's, with the note the
+// finished export reports. An opened SVG is not read
 // back by a decoder: the engine draws its sanitised document at the analysis size.
 import { readRegion, svgWindow } from '../../engine/image_client'
 import { REGION_CACHE_MAX_PIXELS } from '../../engine/image_engine'
@@ -13,7 +14,6 @@ import type { ExportSpec } from './export_spec'
 import { artWindow, isVectorArt } from './vector_print'
 
 export const PREVIEW_ANALYSIS_SIDE = 1600
-export const EXPORT_ANALYSIS_SIDE = 4096
 /** The analysis drawn from a vector document has the export's pixels, at most this many. */
 export const VECTOR_ANALYSIS_PIXELS = 16_777_216
 export const REREAD_FAILED_NOTE =
@@ -28,8 +28,9 @@ const asPlanRaster = (r: RasterImage): PlanRaster => {
 
 export const perPixelMode = (spec: ExportSpec) => spec.cfg.processing !== 'mono' && spec.cfg.processing !== 'color'
 
-/** Long side of the high-resolution analysis: the file's pixels of the region, the export's pixels, 4096 at most. */
-export const analysisSide = (nativeLong: number, exportLong: number) => Math.min(EXPORT_ANALYSIS_SIDE, nativeLong, exportLong)
+/** Long side of the high-resolution analysis: the file's pixels of the region, at most the export's
+ *  (never more pixels than the print has, whatever the file's size). */
+export const analysisSide = (nativeLong: number, exportLong: number) => Math.min(nativeLong, exportLong)
 
 export async function printSources(s: Studio, spec: ExportSpec, exportLongSide: number): Promise<PrintSources> {
   const image = s.image
