@@ -16,23 +16,15 @@ before(async () => {
 
 after(async () => { await host?.stop() })
 
-const waitFor = async (js, what) => {
-  for (let i = 0; i < 600; i++) { // up to a minute: a loaded CI machine compiles the engine slowly
-    if (await host.eval(`return ${js}`)) return
-    await new Promise((r) => setTimeout(r, 100))
-  }
-  throw new Error(`timeout waiting for ${what}`)
-}
-
 test('the print PNG lands where the save dialog says, with its size and DPI readable', async () => {
-  await waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')", 'the sample')
+  await host.waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')", 'the sample')
   const dir = tempDir('kp-export-')
   const target = join(dir, 'emblema.png')
   await host.request('answer', { kind: 'save', path: target })
   await host.eval("document.querySelector('.export-button').click()")
-  await waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar PNG'", 'the export panel')
+  await host.waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar PNG'", 'the export panel')
   await host.eval("document.querySelector('.export-panel .export-run').click()")
-  await waitFor(`document.querySelector('.action-status')?.textContent.startsWith('PNG transparente baixado: 2953 × ')`, 'the export notice')
+  await host.waitFor(`document.querySelector('.action-status')?.textContent.startsWith('PNG transparente baixado: 2953 × ')`, 'the export notice')
 
   const dialog = host.events.findLast((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.title, 'Salvar arquivo')

@@ -63,9 +63,10 @@ export function copiedHost() {
   return { dir, exe }
 }
 
-export async function startHost({ pack, env = {}, exe = testHostExe, ready = 'window.appRan === true' } = {}) {
+/** `screen`: the X server's screen, width × height. */
+export async function startHost({ pack, env = {}, exe = testHostExe, ready = 'window.appRan === true', screen = '1600x1000' } = {}) {
   const home = tempDir('kp-home-')
-  const child = spawn('xvfb-run', ['-a', '-s', '-screen 0 1600x1000x24', exe], {
+  const child = spawn('xvfb-run', ['-a', '-s', `-screen 0 ${screen}x24`, exe], {
     env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'),
       ...(pack ? { KP_TEST_RESOURCE_PACK: pack } : {}), ...env },
     stdio: ['pipe', 'pipe', 'pipe'],
@@ -104,6 +105,14 @@ export async function startHost({ pack, env = {}, exe = testHostExe, ready = 'wi
       const r = await host.request('eval', { js })
       if (!r.ok) throw new Error(r.error)
       return r.value
+    },
+    /** Polls `js` (an expression) in the page every 100 ms until it is true, for up to a minute. */
+    async waitFor(js, what) {
+      for (let i = 0; i < 600; i++) {
+        if (await host.eval(`return ${js}`)) return
+        await new Promise((r) => setTimeout(r, 100))
+      }
+      throw new Error(`timeout waiting for ${what}`)
     },
     waitEvent(pred, timeoutMs = 20000) {
       const found = events.find(pred)

@@ -16,14 +16,6 @@ let host
 
 after(async () => { await host?.stop() })
 
-const waitFor = async (js, what) => {
-  for (let i = 0; i < 600; i++) {
-    if (await host.eval(`return ${js}`)) return
-    await new Promise((r) => setTimeout(r, 100))
-  }
-  throw new Error(`timeout waiting for ${what}`)
-}
-
 // The file chooser answered with a made poster (the page's own canvas, encoded as PNG).
 const CHOOSE_POSTER = `
   const c = document.createElement('canvas')
@@ -45,17 +37,17 @@ const tabNames = "[...document.querySelectorAll('.tab-name')].map((t) => t.textC
 
 test('a killed desktop window brings its open artwork back on the next start', async () => {
   host = await startHost({ exe, env, ready: studioReady })
-  await waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo')", 'the sample')
+  await host.waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo')", 'the sample')
   await host.eval(CHOOSE_POSTER)
   await host.eval("document.querySelector('.image-panel .primary').click()")
-  await waitFor(`${tabNames}.some((n) => n.includes('cartaz-da-loja'))`, 'the opened poster')
-  await waitFor("document.querySelector('.session-badge')?.textContent.startsWith('Salvo às')", 'the session written')
+  await host.waitFor(`${tabNames}.some((n) => n.includes('cartaz-da-loja'))`, 'the opened poster')
+  await host.waitFor("document.querySelector('.session-badge')?.textContent.startsWith('Salvo às')", 'the session written')
 
   execFileSync('pkill', ['-KILL', '-f', exe])
   await host.exited
   host = await startHost({ exe, env, ready: studioReady })
-  await waitFor(`${tabNames}.some((n) => n.includes('cartaz-da-loja'))`, 'the restored poster')
+  await host.waitFor(`${tabNames}.some((n) => n.includes('cartaz-da-loja'))`, 'the restored poster')
   // The restored tab holds the poster's own pixels, not just its name.
-  await waitFor("document.querySelector('.image-name')?.textContent.includes('cartaz-da-loja')", 'the poster shown')
+  await host.waitFor("document.querySelector('.image-name')?.textContent.includes('cartaz-da-loja')", 'the poster shown')
   assert.match(await host.eval("return document.querySelector('.image-panel').textContent"), /320\s*[×x]\s*200/)
 })

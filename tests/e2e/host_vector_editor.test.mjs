@@ -20,14 +20,6 @@ before(async () => {
 
 after(async () => { await host?.stop() })
 
-const waitFor = async (js, what) => {
-  for (let i = 0; i < 600; i++) {
-    if (await host.eval(`return ${js}`)) return
-    await new Promise((r) => setTimeout(r, 100))
-  }
-  throw new Error(`timeout waiting for ${what}`)
-}
-
 // In the page: the file chooser answered with the logo (the test host drives no open dialog), and
 // pointer input on the stage at document points of the fitted view (32 px padding, centred).
 const PAGE_HELPERS = `
@@ -66,32 +58,32 @@ const panelHas = (text) => `document.querySelector('.vector-panel')?.textContent
 const toast = (text) => `[...document.querySelectorAll('.vector-toast')].some((t) => t.textContent.includes(${JSON.stringify(text)}))`
 
 test('a traced logo is corrected on the stage and saved through the native dialog', async () => {
-  await waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')", 'the sample')
+  await host.waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')", 'the sample')
   await host.eval(PAGE_HELPERS)
   await host.eval("document.querySelector('.image-panel .primary').click()")
-  await waitFor("document.querySelector('.image-name')?.textContent.includes('logo')", 'the opened logo')
+  await host.waitFor("document.querySelector('.image-name')?.textContent.includes('logo')", 'the opened logo')
   await host.eval("[...document.querySelectorAll('.rail-tool')].find((b) => b.textContent.includes('Vetorizar')).click()")
-  await waitFor(panelHas('8 obj. · 4 cores'), 'the vector document')
+  await host.waitFor(panelHas('8 obj. · 4 cores'), 'the vector document')
   // The stage is drawn at its own size (it stayed blank in the window until a resize once).
-  await waitFor("(() => { const c = document.querySelector('[data-testid=vector-canvas]'); return c.width === Math.round(c.getBoundingClientRect().width * devicePixelRatio) })()", 'the drawn stage')
+  await host.waitFor("(() => { const c = document.querySelector('[data-testid=vector-canvas]'); return c.width === Math.round(c.getBoundingClientRect().width * devicePixelRatio) })()", 'the drawn stage')
 
   // One colour across the document, as the colour picker reports it.
   await host.eval(`const i = document.querySelector('[aria-label="Trocar a cor #cc2233"]')
     i.value = '#00aa44'; i.dispatchEvent(new Event('input', { bubbles: true })); i.dispatchEvent(new Event('change', { bubbles: true }))`)
-  await waitFor(toast('Cor trocada em todo o vetor'), 'the colour notice')
+  await host.waitFor(toast('Cor trocada em todo o vetor'), 'the colour notice')
 
   // The stray triangle: picked on the stage, deleted with the Delete key.
   await host.eval("kpPointer('pointerdown', 200, 158, 1); kpPointer('pointerup', 200, 158, 0)")
-  await waitFor("document.querySelector('.vector-selection-bar')?.textContent.includes('1 objeto')", 'the selected triangle')
+  await host.waitFor("document.querySelector('.vector-selection-bar')?.textContent.includes('1 objeto')", 'the selected triangle')
   await host.eval("kpKey('Delete')")
-  await waitFor(toast('Objeto excluído — Ctrl + Z desfaz'), 'the delete notice')
-  await waitFor(panelHas('7 obj. · 3 cores'), 'seven objects')
+  await host.waitFor(toast('Objeto excluído — Ctrl + Z desfaz'), 'the delete notice')
+  await host.waitFor(panelHas('7 obj. · 3 cores'), 'seven objects')
 
   // A corner of the base moved with the nodes tool.
   await host.eval("kpPointer('pointerdown', 200, 170, 1); kpPointer('pointerup', 200, 170, 0); kpKey('a')")
-  await waitFor("document.querySelector('.vector-selection-bar')?.textContent.includes('1 objeto')", 'the selected base')
+  await host.waitFor("document.querySelector('.vector-selection-bar')?.textContent.includes('1 objeto')", 'the selected base')
   await host.eval('await kpDrag([390, 120], [380, 110])')
-  await waitFor("document.querySelector('.vector-node-box')?.textContent.includes('Nó 2 · subcaminho 1 · 4 nós')", 'the moved node')
+  await host.waitFor("document.querySelector('.vector-node-box')?.textContent.includes('Nó 2 · subcaminho 1 · 4 nós')", 'the moved node')
 
   const shot = screenshot(host, join(tempDir('kp-vector-shot-'), 'editor.png'))
   console.log(`screenshot: ${shot}`)
@@ -103,7 +95,7 @@ test('a traced logo is corrected on the stage and saved through the native dialo
   const dialog = await host.waitEvent((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.title, 'Salvar arquivo')
   assert.equal(dialog.name, 'logo-vetor-editado.svg')
-  await waitFor("document.body.textContent.includes('SVG editado baixado: 7 objetos, 3 cores.')", 'the saved notice')
+  await host.waitFor("document.body.textContent.includes('SVG editado baixado: 7 objetos, 3 cores.')", 'the saved notice')
 
   const objects = (await engineCall('kp_vector_import', readFileSync(target, 'utf8'))).document.objects
   assert.equal(objects.length, 7)
