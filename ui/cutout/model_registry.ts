@@ -61,7 +61,7 @@ const CACHE_KEY_BASE = 'https://modelos.kolmipro.invalid/'
 export const configured = (spec: ModelSpec): spec is ModelSpec & { sha256: string } => spec.sha256 != null
 
 /** The file the inference worker fetches for `spec` (only for configured entries). */
-export function modelFile(spec: ModelSpec, base = modelBaseUrl()): ModelFile {
+export function modelFile(spec: ModelSpec, base: string = modelBaseUrl()): ModelFile {
   if (!configured(spec)) throw new Error(`${spec.id}: modelo sem SHA-256 configurado`)
   return { url: base + spec.file, cacheKey: CACHE_KEY_BASE + spec.file, bytes: spec.bytes, sha256: spec.sha256, wasmOnly: spec.wasmOnly, name: spec.file }
 }

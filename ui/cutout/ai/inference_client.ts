@@ -2,7 +2,7 @@
 // the worker first), the picture drawn to the model's input size and handed to the worker, which
 // makes the tensor, reads the output back as an 8-bit mask and runs the dark-background second pass;
 // the face detector; and the worker released a while after the last request.
-import { WorkerClient } from '../../engine/worker_client'
+import { WorkerCancelled, WorkerClient, WorkerRefusal } from '../../engine/worker_client'
 import type { Backend, BackendInfo, FaceFile, InferenceReply, InferenceRequest, LoadPhase, ModelFile } from '../../workers/inference_protocol'
 import type { Pixels } from '../cutout_engine'
 import type { EngineId, FaceBox } from '../engine_ids'
@@ -34,6 +34,8 @@ export type InferenceClientOptions = Readonly<{
   models?: Readonly<Record<ModelEngine, ModelSpec>>
   face?: Readonly<{ url: string; bytes: number; sha256: string | null }>
   resize?: Resize
+  /** Where model files are fetched from (the host's model scheme, else /models/ of the page). */
+  modelBase?: () => string
 }>
 
 type Loaded = { engine: ModelEngine; prefer: Prefer; info: BackendInfo | null; pending: Promise<BackendInfo> | null }
@@ -62,9 +64,9 @@ export function createInferenceClient(options: InferenceClientOptions = {}) {
     try {
       return await work()
     } catch (e) {
-      // a crashed worker fails every request with the code of a worker failure
-      if (e instanceof Error && e.message === WORKER_FAILED) throw new InferenceError('worker', WORKER_FAILED)
-      throw e
+      // a worker that crashed or could not start fails its requests with a worker failure
+      if (e instanceof WorkerRefusal || e instanceof WorkerCancelled || e instanceof InferenceError) throw e
+      throw new InferenceError('worker', WORKER_FAILED)
     } finally {
       pending--
     }
@@ -85,7 +87,7 @@ export function createInferenceClient(options: InferenceClientOptions = {}) {
     }
     if (l) drop(CANCELLED)
     const spec = models[engine]
-    const file: ModelFile = modelFile(spec)
+    const file: ModelFile = modelFile(spec, options.modelBase?.())
     const entry: Loaded = { engine, prefer, info: null, pending: null }
     entry.pending = track(() =>
       worker.request({ type: 'init', model: file, ortBase: ORT_BASE, cacheName: MODEL_CACHE, prefer, maxThreads }, 'ready', [], (r) => {
