@@ -123,7 +123,10 @@ CutRecipe readCutRecipe(const JsonValue& root, std::span<const AiMaskBytes> mask
 }
 
 NormRect parseNormRect(std::string_view json) {
-  const JsonValue v = parseJson(json, kBadRecipe, {.maxBytes = 4096, .maxDepth = 2});
+  return readNormRect(parseJson(json, kBadRecipe, {.maxBytes = 4096, .maxDepth = 2}));
+}
+
+NormRect readNormRect(const JsonValue& v) {
   if (!v.isObject()) return {};
   NormRect f{number(v, "x", 0, 0, 1), number(v, "y", 0, 0, 1), number(v, "w", 1, 0, 1), number(v, "h", 1, 0, 1)};
   if (f.w <= 0 || f.h <= 0) return {};

@@ -26,6 +26,7 @@ struct AiMaskBytes {
 [[nodiscard]] std::vector<AiMaskBytes> sliceAiMasks(const JsonValue& recipe, std::span<const uint8_t> bytes);
 [[nodiscard]] ColourOp readColourOp(const JsonValue& v);
 [[nodiscard]] NormRect parseNormRect(std::string_view json);
+[[nodiscard]] NormRect readNormRect(const JsonValue& v);  // not an object, or empty: the whole image
 
 // The interface's colour operation record.
 void appendColourOpJson(std::string& out, const ColourOp& op);

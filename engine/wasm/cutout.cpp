@@ -14,6 +14,14 @@
 //   The "melhorar-imagem" worker's run: json {"denoise": 0..100, "contrast": bool}. Result: the
 //   enhanced picture, width × height × 4 bytes (alpha unchanged).
 //
+// int32 kp_cutout_matte(const uint8* rgba, int32 width, int32 height, const char* json, uint32 length,
+//                       const uint8* mask, uint32 maskLength)
+//   The refined matte of one AI operation on the picture (the automatic run, in the "recorte" worker or
+//   the page). json: {"recipe": {"ops": [the AI operation record without "prob"], "refine":
+//   {"strength": s}}, "frame": {"x","y","w","h"} or null}; mask: its w × h bytes. Result, little-endian:
+//   uint32 bandPixels, refined, confident, fallback (0/1), patch entries n (0 when there is no patch),
+//   then width × height bytes of alpha, n uint32 pixel indices and 3 n bytes of corrected colours.
+//
 // int32 kp_cutout_open(const uint8* rgba, int32 width, int32 height, const char* frameJson, uint32 frameLength,
 //                      const uint8* fullRgba, int32 fullWidth, int32 fullHeight)
 //   Keeps a copy of the picture (and of the whole uncropped picture when fullRgba is not null) for
@@ -42,6 +50,7 @@
 #include "engine/cutout/cut_render.h"
 #include "engine/cutout/enhance.h"
 #include "engine/cutout/flat_art.h"
+#include "engine/cutout/matte_refine.h"
 #include "engine/cutout/recipe_json.h"
 #include "engine/wasm/boundary.h"
 
@@ -127,6 +136,31 @@ KP_EXPORT int32_t kp_cutout_enhance(const uint8_t* rgba, int32_t width, int32_t 
     const kp::CutRecipe settings = kp::parseCutRecipe("{\"enhance\":" + std::string(json, length) + "}");
     const kp::Raster out = kp::enhancePicture(packedView(rgba, width, height), settings.enhance.value_or(kp::EnhanceSettings{}));
     kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(out.pixels.data()), out.pixels.size()));
+  });
+}
+
+KP_EXPORT int32_t kp_cutout_matte(const uint8_t* rgba, int32_t width, int32_t height, const char* json, uint32_t length,
+                                  const uint8_t* mask, uint32_t maskLength) {
+  return kp::wasm::guarded([&] {
+    const RenderCall c = readCall(json, length, mask, maskLength);
+    if (c.recipe.ops.size() != 1 || !std::holds_alternative<kp::AiOp>(c.recipe.ops[0])) throw kp::UserError(kBadRecipe);
+    const kp::JsonValue* frame = c.root.find("frame");
+    const kp::MatteResult m = kp::matteOf(std::get<kp::AiOp>(c.recipe.ops[0]), packedView(rgba, width, height),
+                                          frame ? kp::readNormRect(*frame) : kp::NormRect{}, c.recipe.refine.strength);
+    const uint32_t n = m.patch ? static_cast<uint32_t>(m.patch->band.size()) : 0;
+    std::string out;
+    out.reserve(20 + m.alpha.size() + 7 * size_t{n});
+    auto put32 = [&](uint64_t v) {
+      for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 255));
+    };
+    put32(static_cast<uint64_t>(m.stats.bandPixels)), put32(static_cast<uint64_t>(m.stats.refined));
+    put32(static_cast<uint64_t>(m.stats.confident)), put32(m.stats.fallback ? 1 : 0), put32(n);
+    out.append(reinterpret_cast<const char*>(m.alpha.data()), m.alpha.size());
+    if (m.patch) {
+      for (const uint32_t i : m.patch->band) put32(i);
+      out.append(reinterpret_cast<const char*>(m.patch->rgb.data()), m.patch->rgb.size());
+    }
+    kp::wasm::setResult(std::move(out));
   });
 }
 
