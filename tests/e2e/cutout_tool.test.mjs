@@ -2,7 +2,8 @@
 // preview, nothing removed), "Remover fundo" removes it, a burst of tolerance moves is one history
 // entry, the erase and restore brushes fix the cut, undo and redo step through it, "Aplicar ao
 // trabalho" commits it and "PNG — imagem sem fundo" writes the file at the original's size, read back
-// by ImageMagick: transparent where the background and the erased part were, the logo's pixels as drawn.
+// by ImageMagick: transparent where the background and the erased part were, the logo's pixels as drawn;
+// the print PNG of the artwork then carries the cut too.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
@@ -149,4 +150,13 @@ it('removes a white background by colour, fixes it with the brushes and exports 
   // The erased strip of the block is transparent, its right part still blue.
   for (const [x, y] of [[100, 250], [120, 280]]) assert.equal(alpha(x, y), '0', `erased at ${x},${y}`)
   assert.equal(at(200, 200), '0,0,255,255')
+
+  // The other tools read the applied cut: the print PNG of the artwork is transparent around the logo.
+  await exportPanel.getByRole('radio', { name: 'PNG — arte para impressão' }).check()
+  const [p] = await Promise.all([page().waitForEvent('download'), exportPanel.getByRole('button', { name: 'Baixar PNG', exact: true }).click()])
+  const print = join(dir, 'impressao.png')
+  await p.saveAs(print)
+  const [pw, ph] = execFileSync('convert', [print, '-format', '%w %h', 'info:'], { encoding: 'utf8' }).split(' ').map(Number)
+  const printAlpha = (x, y) => execFileSync('convert', [print, '-format', '%[fx:round(255*a)]', '-crop', `1x1+${Math.round((x / W) * pw)}+${Math.round((y / H) * ph)}`, 'info:'], { encoding: 'utf8' })
+  assert.deepEqual([printAlpha(5, 5), printAlpha(300, 250), printAlpha(560, 120), printAlpha(200, 250)], ['0', '0', '255', '255'])
 })

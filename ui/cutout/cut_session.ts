@@ -1,6 +1,7 @@
 // The pictures the "recorte" worker (or the page, when the worker cannot start) renders recipes on:
-// the current picture of the removal tool kept resident in the engine module under its key, and the
-// one-off picture of a background-free PNG export. The same functions serve both sides.
+// the current picture of the removal tool kept resident in the engine module under its key, and
+// one-off pictures (the current image with the applied cut, a background-free PNG export). The same
+// functions serve both sides.
 import { callEngine, takeResultBytes, withBytes } from '../engine/engine'
 import type { EngineModule } from '../engine/module'
 import {
@@ -40,16 +41,19 @@ export const previewResident = (m: EngineModule, key: CutPictureKey, call: Prepa
 
 export const borderOfResident = (m: EngineModule, key: CutPictureKey): BorderColour | null => detectBorderColour(m, residentOf(key).picture)
 
-/** The recipe rendered on `picture` (a region under `frame` when cropped), written as a PNG without a
- *  resolution chunk. */
-export function cutoutPng(m: EngineModule, picture: Pixels, frame: NormFrame | null, call: PreparedRecipe): Uint8Array {
+/** The recipe rendered once on `picture` (a region under `frame` when cropped); nothing is kept. */
+export function renderOnce(m: EngineModule, picture: Pixels, frame: NormFrame | null, call: PreparedRecipe): Uint8ClampedArray {
   const handle = openCutPicture(m, picture, frame)
-  let rgba: Uint8ClampedArray
   try {
-    rgba = renderPrepared(m, handle, call)
+    return renderPrepared(m, handle, call)
   } finally {
     closeCutPicture(m, handle)
   }
+}
+
+/** The recipe rendered once on `picture`, written as a PNG without a resolution chunk. */
+export function cutoutPng(m: EngineModule, picture: Pixels, frame: NormFrame | null, call: PreparedRecipe): Uint8Array {
+  const rgba = renderOnce(m, picture, frame, call)
   withBytes(m, new Uint8Array(rgba.buffer, rgba.byteOffset, rgba.byteLength), (p) => callEngine(m, '_kp_png_encode', p, picture.width, picture.height, 0, 0))
   return takeResultBytes(m)
 }

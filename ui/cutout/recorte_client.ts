@@ -5,7 +5,7 @@ import { loadEngine, type EngineModule } from '../engine/module'
 import { viaWorkerOrPage, WorkerClient } from '../engine/worker_client'
 import type { RecorteReply, RecorteRequest } from '../workers/recorte_protocol'
 import type { BorderColour, NormFrame, Pixels, PreparedRecipe } from './cutout_engine'
-import { borderOfResident, cutoutPng, NOT_OPEN, openResident, previewResident, renderResident } from './cut_session'
+import { borderOfResident, cutoutPng, NOT_OPEN, openResident, previewResident, renderOnce, renderResident } from './cut_session'
 
 const client = new WorkerClient<RecorteRequest, RecorteReply>(
   () => new Worker(new URL('../workers/recorte.worker.ts', import.meta.url), { type: 'module' }),
@@ -80,6 +80,18 @@ export const previewDrafts = (key: string, call: PreparedRecipe): Promise<{ shar
 /** The border colour detection on the picture `key`. */
 export const detectBorder = (key: string): Promise<BorderColour | null> =>
   withPicture(key, async () => (await client.request({ type: 'border', key }, 'border')).border, (m) => borderOfResident(m, key))
+
+/** The recipe rendered once on `picture` (a region under `frame` when cropped). */
+export const renderPictureOnce = (picture: Pixels, frame: NormFrame | null, call: PreparedRecipe): Promise<Uint8ClampedArray> =>
+  viaWorkerOrPage(
+    async () => {
+      const rgba = copyBuffer(picture)
+      const r = await client.request({ type: 'once', width: picture.width, height: picture.height, rgba, frame, call: message(call) }, 'once', [rgba])
+      return new Uint8ClampedArray(r.rgba)
+    },
+    async () => renderOnce(await loadEngine(), picture, frame, call),
+    'recorte',
+  )
 
 /** The background-free PNG of `picture` (a region under `frame` when cropped). */
 export const cutoutPngOf = (picture: Pixels, frame: NormFrame | null, call: PreparedRecipe): Promise<Uint8Array> =>

@@ -3,7 +3,7 @@
 // the background-free PNG of an export. Created on the first request and kept; cancelling terminates it.
 import { assertNever } from '../engine/assert_never'
 import { loadEngine } from '../engine/module'
-import { borderOfResident, cutoutPng, openResident, previewResident, renderResident } from '../cutout/cut_session'
+import { borderOfResident, cutoutPng, openResident, previewResident, renderOnce, renderResident } from '../cutout/cut_session'
 import type { RecorteReply, RecorteRequest } from './recorte_protocol'
 import { serveRequests } from './serve'
 
@@ -27,6 +27,10 @@ async function handle(req: RecorteRequest): Promise<[RecorteReply, Transferable[
     }
     case 'border':
       return [{ type: 'border', id: req.id, border: borderOfResident(m, req.key) }, []]
+    case 'once': {
+      const rgba = own(renderOnce(m, { width: req.width, height: req.height, data: new Uint8Array(req.rgba) }, req.frame, req.call))
+      return [{ type: 'once', id: req.id, rgba }, [rgba]]
+    }
     case 'png': {
       const png = own(cutoutPng(m, { width: req.width, height: req.height, data: new Uint8Array(req.rgba) }, req.frame, req.call))
       return [{ type: 'png', id: req.id, png }, [png]]

@@ -1,7 +1,7 @@
 // The stage of "Remover fundo": the removal's result (or the original, the two side by side, the grey
 // mask, the result over the shirt colour) on the chosen preview background, the drafts' magenta
-// highlight on top in every view, the eyedropper and brush under the pointer, and the stage toolbar
-// (undo, redo, restore original).
+// highlight on top in every view, the eyedropper and the brush (painted live) under the pointer,
+// and the stage toolbar (undo, redo, restore original).
 import { signal } from '@preact/signals'
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { isEmptyRecipe } from '../../../cutout/recipe'
@@ -14,6 +14,7 @@ import { ZoomViewer } from '../../viewer/ZoomViewer'
 import { redoLabel, undoLabel } from './cut_history'
 import { beginStroke, cutPreview, cutRendered, cutState, endStroke, extendStroke, liveStroke, pickAt, redo, restoreOriginal, undo } from './cut_tool'
 import { useCutSync } from './FundoPanel'
+import { paintLiveBrush, startLiveBrush, type LiveBrush } from './live_brush'
 import './fundo.css'
 
 export type CutView = 'result' | 'original' | 'compare' | 'mask' | 'shirt'
@@ -82,19 +83,32 @@ export function CutStage(props: StageViewProps) {
   const v = view.value
   const bg = v === 'shirt' ? s.cfg.shirtColor : background.value
   const after = resultBitmap ?? originalBitmap
+  // The stroke being drawn is painted into its own canvas and shown until the engine's render of it
+  // arrives (a newer result version).
+  const live = useRef<(LiveBrush & { active: boolean }) | null>(null)
+  const version = shown?.version ?? 0
+  if (stroke && after && originalBitmap) {
+    if (!live.current) live.current = { ...startLiveBrush(after, img.canvas.width, img.canvas.height, version), active: true }
+    else if (!live.current.active) Object.assign(live.current, { active: true, painted: 0 })
+    paintLiveBrush(live.current, stroke, originalBitmap)
+  } else if (live.current) {
+    live.current.active = false
+    if (live.current.since !== version) live.current = null
+  }
+  const liveCanvas = live.current?.canvas ?? null
 
   const draw = useCallback(
     (ctx: CanvasRenderingContext2D, info: DrawInfo) => {
-      const paint = (b: ImageBitmap | null, mask = false) => {
+      const paint = (b: CanvasImageSource | null, mask = false) => {
         if (!b) return
         if (!mask) return void ctx.drawImage(b, 0, top, widthCm, imageH)
         // The grey mask: white where the result keeps the picture, black where it removed it.
-        const off = new OffscreenCanvas(b.width, b.height)
+        const off = new OffscreenCanvas(img.canvas.width, img.canvas.height)
         const o = off.getContext('2d')!
-        o.drawImage(b, 0, 0)
+        o.drawImage(b, 0, 0, off.width, off.height)
         o.globalCompositeOperation = 'source-in'
         o.fillStyle = '#ffffff'
-        o.fillRect(0, 0, b.width, b.height)
+        o.fillRect(0, 0, off.width, off.height)
         ctx.fillStyle = '#000000'
         ctx.fillRect(0, top, widthCm, imageH)
         ctx.drawImage(off, 0, top, widthCm, imageH)
@@ -118,7 +132,7 @@ export function CutStage(props: StageViewProps) {
       if (v === 'compare') {
         for (const [x0, x1, b] of [
           [0, split * widthCm, originalBitmap],
-          [split * widthCm, widthCm, after],
+          [split * widthCm, widthCm, liveCanvas ?? after],
         ] as const) {
           ctx.save()
           ctx.beginPath()
@@ -128,11 +142,10 @@ export function CutStage(props: StageViewProps) {
           ctx.restore()
         }
       } else if (v === 'original') paint(originalBitmap)
-      else paint(after, v === 'mask')
+      else paint(liveCanvas ?? after, v === 'mask')
       if (previewBitmap) ctx.drawImage(previewBitmap, 0, top, widthCm, imageH)
-      if (stroke) paintStroke(ctx, stroke.pts, stroke.size * Math.max(widthCm, imageH), stroke.mode, top, widthCm, imageH)
     },
-    [after, originalBitmap, previewBitmap, stroke, v, bg, split, top, widthCm, imageH],
+    [after, liveCanvas, originalBitmap, previewBitmap, stroke, v, bg, split, top, widthCm, imageH, img],
   )
 
   const toNorm = (p: Point) => ({ x: p.x / widthCm, y: (p.y - top) / imageH })
@@ -156,9 +169,9 @@ export function CutStage(props: StageViewProps) {
     const y = (hover.y - st.view.cy) * st.scale + st.viewport.h / 2
     return <div class="fundo-brush-ring" style={{ left: `${x - d / 2}px`, top: `${y - d / 2}px`, width: `${d}px`, height: `${d}px` }} />
   }
-  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${v}|${bg}|${split}|${stroke?.pts.length ?? 0}`
+  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${v}|${bg}|${split}|${stroke?.pts.length ?? 0}|${liveCanvas ? 1 : 0}`
   return (
-    <div class="fundo-stage">
+    <div class="fundo-stage" data-version={version}>
       <StageBar />
       <ZoomViewer
         world={world}
@@ -177,24 +190,6 @@ export function CutStage(props: StageViewProps) {
       />
     </div>
   )
-}
-
-/** The stroke being drawn, as a trail of its dabs over the picture until its render arrives. */
-function paintStroke(ctx: CanvasRenderingContext2D, pts: readonly number[], diameter: number, mode: 'erase' | 'restore', top: number, w: number, h: number) {
-  ctx.save()
-  ctx.strokeStyle = mode === 'erase' ? 'rgba(236, 32, 160, 0.55)' : 'rgba(40, 160, 90, 0.55)'
-  ctx.lineWidth = diameter
-  ctx.lineCap = 'round'
-  ctx.lineJoin = 'round'
-  ctx.beginPath()
-  for (let i = 0; i < pts.length; i += 2) {
-    const x = pts[i] * w
-    const y = top + pts[i + 1] * h
-    if (i === 0) ctx.moveTo(x, y)
-    ctx.lineTo(x, y)
-  }
-  ctx.stroke()
-  ctx.restore()
 }
 
 function StageBar() {

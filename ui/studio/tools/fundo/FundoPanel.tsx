@@ -2,16 +2,20 @@
 // colour methods, the "Corrigir" tools with the brush size, "Melhorar imagem" and the advanced
 // settings. It reads the tool's state (cut_tool.ts) and calls its actions; nothing is kept here.
 import { useEffect } from 'preact/hooks'
+import { TEXTS, unavailableReason } from '../../../cutout/ai/auto_run'
 import { CUT_MODES, type CutMode } from '../../../cutout/engine_choice'
 import { cutsAnything, DEFAULT_ENHANCE, isEmptyRecipe } from '../../../cutout/recipe'
 import { state, toolPending } from '../../store'
 import { recordOf } from '../tool_record'
 import { cutRecord } from '../fundo_record'
 import { TRUNCATED_TEXT } from './cut_history'
-import { draftTitle, statusLines, TOOL_TEXTS, toolLine, type CutTool } from './cut_texts'
+import { AFTER_ANALYSIS_HINT, diagnosticsLine, draftTitle, PRIVATE_NOTE, progressOf, statusLines, TOOL_TEXTS, toolLine, type CutTool } from './cut_texts'
 import {
   adjustedHex,
   applyDrafts,
+  automatic,
+  automaticBusy,
+  cancelAutomatic,
   clearDrafts,
   currentCutTool,
   cutPreview,
@@ -22,6 +26,7 @@ import {
   hasOwnTransparency,
   removeDraft,
   resetRefine,
+  runAutomatic,
   selectTool,
   setBrush,
   setColourSettings,
@@ -36,8 +41,6 @@ import {
   useRemoval,
 } from './cut_tool'
 import './fundo.css'
-
-export const AI_UNAVAILABLE = 'A remoção automática ainda não está disponível nesta versão. Use a remoção por cor ou o pincel.'
 
 /** Keeps the tool's state on the studio's picture and committed cut while a component is mounted. */
 export function useCutSync(): void {
@@ -178,15 +181,25 @@ function ColourMethod() {
 
 function AutomaticMethod() {
   const t = cutState.value
+  const run = automatic.state.value
+  const busy = automaticBusy.value
   const mode = CUT_MODES.find((m) => m.id === t.mode) ?? CUT_MODES[0]
+  const analysed = t.recipe.ops.some((o) => o.kind === 'ai')
+  const missing = unavailableReason()
+  const progress = progressOf(run, false)
+  const diagnostics = automatic.diagnostics.value
   return (
     <div class="fundo-auto">
-      <button class="primary" disabled title={AI_UNAVAILABLE}>
-        {t.recipe.ops.some((o) => o.kind === 'ai') ? 'Analisar de novo' : 'Remover fundo'}
-      </button>
+      {busy ? (
+        <button onClick={cancelAutomatic}>Cancelar</button>
+      ) : (
+        <button class="primary" disabled={!!missing} onClick={runAutomatic}>
+          {analysed ? 'Analisar de novo' : 'Remover fundo'}
+        </button>
+      )}
       <label class="fundo-field" title={mode.hint}>
         Tipo de imagem
-        <select value={t.mode} onChange={(e) => setMode((e.target as HTMLSelectElement).value as CutMode)}>
+        <select value={t.mode} title={mode.hint} onChange={(e) => setMode((e.target as HTMLSelectElement).value as CutMode)}>
           {CUT_MODES.map((m) => (
             <option key={m.id} value={m.id} title={m.hint}>
               {m.label}
@@ -194,7 +207,16 @@ function AutomaticMethod() {
           ))}
         </select>
       </label>
-      <p class="fundo-hint">{AI_UNAVAILABLE}</p>
+      {progress ? (
+        <div class="fundo-progress" role="status">
+          <span>{progress.text}</span>
+          {progress.value === null ? <progress /> : <progress max={100} value={progress.value} />}
+        </div>
+      ) : (
+        <p class="fundo-hint">{missing ? missing + TEXTS.otherMethods : analysed ? AFTER_ANALYSIS_HINT : mode.hint + PRIVATE_NOTE}</p>
+      )}
+      {run.kind === 'error' && <p class="error-line">{run.message}</p>}
+      {diagnostics && <p class="fundo-note">{diagnosticsLine(diagnostics)}</p>}
     </div>
   )
 }

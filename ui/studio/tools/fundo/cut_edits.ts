@@ -7,7 +7,7 @@ import type { ExportSpec } from '../../export/export_spec'
 import type { ToolEdits } from '../tool'
 import { recordOf, withRecord } from '../tool_record'
 import { cutRecord } from '../fundo_record'
-import { applyDrafts, cutState, flushEnhancement, liveUse, noteCommitted, revert } from './cut_tool'
+import { applyDrafts, automaticBusy, cutState, flushEnhancement, liveUse, noteCommitted, revert } from './cut_tool'
 
 export const APPLIED_NOTICE = 'Remoção de fundo aplicada ao trabalho.'
 export const KEPT_ORIGINAL_NOTICE = 'Fundo: a imagem original (com fundo) segue no trabalho.'
@@ -20,7 +20,7 @@ export function cutPending(s: Studio): boolean {
   if (!ours(s)) return false
   const t = cutState.value
   const c = committedCut(s)
-  return t.recipe !== c.recipe || liveUse() !== c.applied || t.drafts.length > 0 || t.enhanceQueued !== null
+  return t.recipe !== c.recipe || liveUse() !== c.applied || t.drafts.length > 0 || t.enhanceQueued !== null || automaticBusy.value
 }
 
 export function applyCut(s: Studio): StageOutcome {

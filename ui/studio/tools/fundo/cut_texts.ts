@@ -86,3 +86,38 @@ export function statusLines(f: StatusFacts): { summary: string; use: string | nu
   const use = f.pending ? 'Ainda não aplicado ao trabalho: use “Aplicar ao trabalho”, abaixo da imagem.' : 'Remoção ainda não aplicada ao trabalho.'
   return { summary, use, button: null }
 }
+
+export type AutomaticFacts = Readonly<
+  | { kind: 'idle' }
+  | { kind: 'loading'; phase: 'download' | 'verify' | 'init'; loaded: number; total: number }
+  | { kind: 'running'; detail?: string }
+  | { kind: 'error'; message: string }
+>
+
+const wholeMb = (bytes: number) => `${Math.round(bytes / 1048576)} MB`
+
+/** The automatic method's progress line and bar value (null: a pulsing bar), or null when idle. */
+export function progressOf(s: AutomaticFacts, refining: boolean): { text: string; value: number | null } | null {
+  if (refining) return { text: 'Refinando cabelos e bordas…', value: null }
+  if (s.kind === 'running') return { text: s.detail || 'Analisando a imagem…', value: null }
+  if (s.kind !== 'loading') return null
+  if (s.phase === 'verify') return { text: 'Conferindo o arquivo do modelo…', value: null }
+  if (s.phase === 'init') return { text: 'Preparando a IA…', value: null }
+  const p = s.total > 0 ? Math.round((100 * s.loaded) / s.total) : 0
+  return { text: `Baixando o modelo de IA… ${wholeMb(s.loaded)} de ${wholeMb(s.total)} (${p}%)`, value: Math.max(2, p) }
+}
+
+export type DiagnosticsFacts = Readonly<{ backend: string; threads: number; ms: number; engine: string; passes: number }>
+
+/** "Última análise: …" after an AI run, "Última remoção: …" after the colour shortcut. */
+export function diagnosticsLine(d: DiagnosticsFacts): string {
+  if (d.backend === 'cor') return 'Última remoção: fundo uniforme, pela cor (sem IA).'
+  const engine = d.engine === 'portrait' ? 'pessoas e cabelos' : d.engine === 'light' ? 'econômico' : 'objetos e produtos'
+  const backend = d.backend === 'webgpu' ? 'placa de vídeo' : `processador (${d.threads} ${d.threads === 1 ? 'thread' : 'threads'})`
+  const time = d.ms === 0 ? ' · análise já feita antes' : ` · ${(Math.round(d.ms / 100) / 10).toFixed(1).replace('.', ',')} s`
+  return `Última análise: ${engine} · ${backend}${time}${d.passes === 2 ? ' · 2 análises (fundo escuro)' : ''}.`
+}
+
+export const AFTER_ANALYSIS_HINT =
+  'Confira o resultado; corrija com Apagar e Restaurar e use “Aplicar ao trabalho”, abaixo da imagem. Não ficou bom? Troque o tipo de imagem e analise de novo.'
+export const PRIVATE_NOTE = ' A imagem nunca sai do seu computador.'

@@ -3,9 +3,10 @@
 // selection drafts, the notice, and the rendered result with the drafts' preview. Every change of
 // the recipe goes through `commit`; renders run in the "recorte" worker and answers for an older
 // picture or an older request are dropped. The workspace reads the facts through fundo.ts.
-import { batch, computed, signal } from '@preact/signals'
+import { batch, computed, effect, signal } from '@preact/signals'
+import { createAutomaticRun } from '../../../cutout/ai/auto_run'
 import { DEFAULT_COLOR_SETTINGS, draftsToOps, type ColorSettings, type SelectionDraft } from '../../../cutout/colour_removal'
-import { prepareRecipe } from '../../../cutout/cutout_engine'
+import { flatCut, prepareRecipe } from '../../../cutout/cutout_engine'
 import { DEFAULT_CUT_MODE, type CutMode } from '../../../cutout/engine_choice'
 import {
   appendOps,
@@ -26,6 +27,7 @@ import {
   type RefineSettings,
 } from '../../../cutout/recipe'
 import { detectBorder, openPicture, previewDrafts, renderRecipe } from '../../../cutout/recorte_client'
+import { loadEngine } from '../../../engine/module'
 import type { RasterImage, WorkImage } from '../../document/artwork'
 import { commitToHistory, currentRecipe, startHistory, stepHistory, type CoalesceKind, type CutHistory } from './cut_history'
 import { detectedNotice, draftsDoneNotice, draftsLabel, HISTORY_LABELS, NOTICES, pickedNotice, type CutTool } from './cut_texts'
@@ -113,6 +115,28 @@ function set(patch: Partial<ToolState>): void {
 }
 const pictureKey = (key: number) => `fundo:${key}`
 
+/** The automatic removal: its new recipes enter the history like every other change. */
+export const automatic = createAutomaticRun({
+  picture: () => picture?.canvas ?? null,
+  recipe: () => tool.value.recipe,
+  push: (recipe, label) => commit(recipe, label, null, 'now', { lastGroup: null }),
+  flatCut: async (thumbnail) => flatCut(await loadEngine(), thumbnail).cut,
+})
+effect(() => {
+  const notice = automatic.notice.value
+  if (notice) set({ notice })
+})
+/** An automatic run is loading a model or analysing. */
+export const automaticBusy = computed(() => automatic.state.value.kind === 'loading' || automatic.state.value.kind === 'running')
+
+export function runAutomatic(): void {
+  const t = tool.value
+  set({ notice: '' })
+  void automatic.runAutomatic(t.mode, t.cpuOnly)
+}
+
+export const cancelAutomatic = () => automatic.cancelAutomatic()
+
 /** Whether more than 0.1 % of the picture's pixels have alpha below 250. */
 export function hasOwnTransparency(r: RasterImage): boolean {
   let n = 0
@@ -145,6 +169,7 @@ export function syncWithStudio(image: WorkImage | null, committed: Readonly<{ re
       clearTimeout(enhanceTimer)
       renderSerial++
       previewSerial++
+      automatic.pictureChanged()
       openPicture(pictureKey(image.key), image.canvas)
       batch(() => {
         tool.value = freshState(image.key)
@@ -272,6 +297,7 @@ export function useOriginal(): void {
 /** Back to recipe R with use flag U (the workspace's discard, a version activated). */
 export function revert(recipe: CutRecipe, use: boolean): void {
   clearTimeout(enhanceTimer)
+  if (automaticBusy.value) automatic.cancelAutomatic()
   const t = tool.value
   if (recipe !== t.recipe) commit(recipe, HISTORY_LABELS.discard, null, 'now', { lastGroup: null })
   else scheduleRebuild(rendered.value ? 'none' : 'now')

@@ -10,7 +10,7 @@ import { NO_IMAGE_REASON } from '../../export/formats'
 import type { ExportFormat } from '../tool'
 import { recordOf } from '../tool_record'
 import { cutRecord } from '../fundo_record'
-import { cutState } from './cut_tool'
+import { automaticBusy, cutState } from './cut_tool'
 
 export const NO_CUT_REASON = 'Remova o fundo em Remover fundo.'
 export const NO_RECIPE_TEXT = 'A versão aplicada não tem fundo removido: aplique a remoção para baixar o PNG sem fundo.'
@@ -22,7 +22,7 @@ export function cutoutReason(s: Studio): string | null {
   const c = recordOf(s.committed, cutRecord)
   if (c.applied && !isEmptyRecipe(c.recipe)) return null
   const t = cutState.value
-  const live = s.stage === cutRecord.tool && t.key === s.image.key && !isEmptyRecipe(t.recipe) && !t.declined
+  const live = s.stage === cutRecord.tool && t.key === s.image.key && !isEmptyRecipe(t.recipe) && !t.declined && !automaticBusy.value
   return live ? null : NO_CUT_REASON
 }
 
