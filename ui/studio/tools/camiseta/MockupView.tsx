@@ -94,11 +94,12 @@ export function MockupView(props: StageViewProps) {
   }
 
   // Dragging the print or a corner: world deltas from screen deltas ÷ view scale.
-  const drag = useRef<{ id: number; x: number; y: number; moved: boolean; corner: Corner | null } | null>(null)
+  // Moves are measured from where the drag began, so pointer events between renders are not lost.
+  const drag = useRef<{ id: number; x: number; y: number; moved: boolean; corner: Corner | null; from: typeof p } | null>(null)
   const onDown = (corner: Corner | null) => (e: PointerEvent) => {
     e.stopPropagation()
     ;(e.currentTarget as HTMLElement).setPointerCapture(e.pointerId)
-    drag.current = { id: e.pointerId, x: e.clientX, y: e.clientY, moved: false, corner }
+    drag.current = { id: e.pointerId, x: e.clientX, y: e.clientY, moved: false, corner, from: p }
   }
   const onMove = (e: PointerEvent) => {
     const d = drag.current
@@ -109,9 +110,7 @@ export function MockupView(props: StageViewProps) {
       const box = host.current!.getBoundingClientRect()
       change(resizeFromCorner(p, calib, aspect, d.corner, (e.clientX - box.left - ox) / k, (e.clientY - box.top - oy) / k), true)
     } else {
-      change(moveBy(p, (e.clientX - d.x) / k, (e.clientY - d.y) / k))
-      d.x = e.clientX
-      d.y = e.clientY
+      change(moveBy(d.from, (e.clientX - d.x) / k, (e.clientY - d.y) / k))
     }
   }
   const onUp = (e: PointerEvent) => {
