@@ -52,7 +52,7 @@ describe('export formats', () => {
   it('lists the formats of the tools and chooses the last choice of the tool, else the first available', () => {
     const both = exportFormats(facts(true, 'mono'))
     const pngOnly = exportFormats(facts(false))
-    expect(EXPORT_FORMATS.map((f) => f.id)).toEqual(['png', 'png-cutout', 'svg-halftone', 'svg-vector'])
+    expect(EXPORT_FORMATS.map((f) => f.id)).toEqual(['png', 'png-cutout', 'svg-halftone', 'svg-vector', 'png-mockup'])
     expect(chooseFormat(both, 'svg-halftone')).toBe('svg-halftone')
     expect(chooseFormat(pngOnly, 'svg-halftone')).toBe('png')
     expect(chooseFormat(both, undefined)).toBe('png')
