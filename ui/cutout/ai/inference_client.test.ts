@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import type { Pixels } from '../cutout_engine'
 import { MODELS } from '../model_registry'
 import { createInferenceClient } from './inference_client'
 import { codeOf } from './inference_error'
@@ -28,7 +29,7 @@ function workers(crash = false) {
   return { made, create }
 }
 
-const base = { models: MODELS, resize: (p: never) => p, modelBase: () => 'kpmodels://models/' }
+const base = { models: MODELS, resize: (p: Pixels) => p, modelBase: () => 'kpmodels://models/' }
 
 describe('inference client', () => {
   it('a worker that cannot start fails the request as a worker failure', async () => {
