@@ -1,6 +1,6 @@
 // Test pages built from the studio's own modules: the whole studio with a handle on its store (to
 // drive model-level edits that no panel offers yet), the zoom viewer on its own, and the halftone
-// preview's worker client and page host.
+// preview's worker client and page host, and the cut-out's engine calls and enhancement worker.
 import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
 
@@ -17,7 +17,7 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     assetsInlineLimit: 0,
-    rollupOptions: { input: { index: here('index.html'), viewer: here('viewer.html'), halftone: here('halftone.html') } },
+    rollupOptions: { input: { index: here('index.html'), viewer: here('viewer.html'), halftone: here('halftone.html'), cutout: here('cutout.html') } },
   },
   worker: { format: 'es' },
   logLevel: 'warn',
