@@ -1,7 +1,8 @@
 // The halftone's live preview in Chromium: the plan worker and the page compute the same plans; the
 // exact view's windows are the preview raster's pixels at the same scale; a storm of builds keeps
 // one running and one waiting and only the latest answer is used; and in the studio the stage
-// offers its views and backgrounds, with the DTF calibration file from the diagnostics.
+// offers its views and backgrounds, with the DTF calibration file from the diagnostics, and the print
+// PNG of the applied halftone is made from the plan on screen.
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
@@ -119,7 +120,7 @@ it('keeps one running and one waiting build in a storm and uses only the latest 
   assert.ok(r.latestDots > 0)
 })
 
-it('shows the preview in the studio with its views and backgrounds, and writes the DTF test file', async () => {
+it('shows the preview in the studio with its views and backgrounds, writes the DTF test file and exports the applied plan', async () => {
   await page().goto(s.url)
   const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.image-panel').getByRole('button', { name: 'Enviar imagem' }).click()])
   await chooser.setFiles(drawn('arte.png', '600x400'))
@@ -163,5 +164,14 @@ it('shows the preview in the studio with its views and backgrounds, and writes t
   await d.saveAs(path)
   const png = readFileSync(path)
   assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20), png.toString('latin1', 37, 41), png.readUInt32BE(41)], [1200, 800, 'pHYs', 11811])
+
+  // Applied: the print PNG is made from the plan on screen once it is ready.
+  await page().getByRole('button', { name: 'Aplicar halftone' }).click()
+  await page().getByRole('button', { name: 'Exportar' }).click()
+  const run = page().locator('.export-panel').getByRole('button', { name: 'Baixar PNG' })
+  const [print] = await Promise.all([page().waitForEvent('download'), run.click()])
+  const printed = readFileSync(await print.path())
+  assert.match(print.suggestedFilename(), /^halftone-25x16.67cm-300dpi\.png$/)
+  assert.deepEqual([printed.readUInt32BE(16), printed.readUInt32BE(20), printed.readUInt32BE(41)], [2953, 1969, 11811])
   assert.deepEqual(s.b.errors, [])
 })

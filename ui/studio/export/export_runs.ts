@@ -1,8 +1,12 @@
 // The studio's exports of what an ExportSpec describes: the print PNG at its physical size with its DPI
 // recorded, and the halftone's SVG. Each builds its plan in the halftone worker from the
-// ExportSpec (never from what the screen shows) and hands the file to the export writer.
+// ExportSpec and hands the file to the export writer; when the live preview's plan was built from the
+// same pixels and settings (no high-resolution analysis to make), the file is made from that plan.
 import { exportSize, planSummary, planSvg, printPng } from '../../halftone/plan_client'
 import { TOO_MANY_DOTS } from '../../halftone/plan_engine'
+import { EngineError } from '../../engine/engine'
+import { currentPreviewPlan, previewPlanPng, previewPlanSvg } from '../workspace/halftone_live'
+import type { LivePlan } from '../workspace/halftone_preview'
 import type { Studio } from '../document/studio'
 import { specHeightCm, type ExportSpec, type RunResult } from './export_spec'
 import { writeExport } from './export_writer'
@@ -39,6 +43,20 @@ async function planInput(s: Studio, spec: ExportSpec) {
   return { w, h, sources, input: inputOf(spec, sources, h) }
 }
 
+/** `preview` with the live preview's plan when it is the export's plan, else `own`; a preview plan
+ *  replaced meanwhile is planned again, an engine refusal stands. */
+async function fromPreviewOr<T>(sources: PrintSources, spec: ExportSpec, heightCm: number, preview: (p: LivePlan) => Promise<T>, own: () => Promise<T>): Promise<T> {
+  const plan = sources.analysis ? null : currentPreviewPlan(spec.cfg, heightCm, sources.source.data)
+  if (plan) {
+    try {
+      return await preview(plan)
+    } catch (e) {
+      if (e instanceof EngineError) throw e
+    }
+  }
+  return own()
+}
+
 /** The number of dots the export's plan has (the panel's "Halftone" detail). */
 export async function specDotCount(s: Studio, spec: ExportSpec): Promise<number> {
   if (!s.image) return 0
@@ -50,7 +68,7 @@ export async function exportPrintPng(s: Studio, spec: ExportSpec): Promise<RunRe
   try {
     if (vectorPrintable(s.image, spec)) return await exportVectorPng(s, spec)
     const { w, h, sources, input } = await planInput(s, spec)
-    const { png, size } = await printPng(input, spec.cfg.dpi)
+    const { png, size } = await fromPreviewOr(sources, spec, h, (p) => previewPlanPng(p, spec.cfg.dpi), () => printPng(input, spec.cfg.dpi))
     // A halftone leaves the background transparent; the artwork as it is has its own alpha.
     const halftone = spec.cfg.processing !== 'original'
     const transparent = halftone || hasTransparency(sources.analysis ?? sources.source)
@@ -65,7 +83,7 @@ export async function exportPrintPng(s: Studio, spec: ExportSpec): Promise<RunRe
 export async function exportHalftoneSvg(s: Studio, spec: ExportSpec): Promise<RunResult> {
   try {
     const { w, h, sources, input } = await planInput(s, spec)
-    const { svg, note } = await planSvg(input, MAX_SVG_DOTS)
+    const { svg, note } = await fromPreviewOr(sources, spec, h, (p) => previewPlanSvg(p, MAX_SVG_DOTS), () => planSvg(input, MAX_SVG_DOTS))
     const saved = await writeExport({ bytes: new TextEncoder().encode(svg), type: 'image/svg+xml', name: halftoneSvgName(w, h) })
     if (saved.kind !== 'saved') return { kind: 'not-saved' }
     return { kind: 'saved', notice: svgDoneNotice(w, h, note, sources.note) }
