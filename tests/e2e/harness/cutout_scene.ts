@@ -36,7 +36,7 @@ export function drawn(w: number, h: number) {
 
 /** SHA-256 of bytes, hex. */
 export async function digest(data: Uint8Array | Uint8ClampedArray): Promise<string> {
-  const h = new Uint8Array(await crypto.subtle.digest('SHA-256', data))
+  const h = new Uint8Array(await crypto.subtle.digest('SHA-256', new Uint8Array(data)))
   return [...h].map((b) => b.toString(16).padStart(2, '0')).join('')
 }
 
