@@ -120,6 +120,29 @@ it('keeps one running and one waiting build in a storm and uses only the latest 
   assert.ok(r.latestDots > 0)
 })
 
+it('fails builds with the worker\'s message when it breaks, starts a new worker for the next build, and posts a lost source again', async () => {
+  await page().goto(`${s.url}halftone.html`)
+  const r = await page().evaluate(async () => {
+    const { ht } = window
+    const source = ht.drawnSource(256)
+    const settings = ht.settings({ processing: 'mono', lpi: 20 })
+    let starts = 0
+    // The first worker cannot load its script; the next one is the real worker.
+    const workers = []
+    const client = ht.previewWorkerClientFor((w) => workers.push(w), () => ++starts === 1)
+    const failed = await client.build(source, settings, 15).then(() => 'done', (e) => e.message)
+    const next = await client.build(source, settings, 15)
+    // The worker forgets the source behind the client's back: the client posts it again.
+    workers[workers.length - 1].postMessage({ type: 'drop', sid: 2 })
+    const again = await client.build(source, ht.settings({ processing: 'mono', lpi: 21 }), 15)
+    client.dispose()
+    return { failed, starts, dots: next.data.plan.dotCount, againDots: again.data.plan.dotCount }
+  })
+  assert.equal(r.failed, 'O worker do Halftone falhou.')
+  assert.equal(r.starts, 2)
+  assert.ok(r.dots > 0 && r.againDots > 0)
+})
+
 it('shows the preview in the studio with its views and backgrounds, writes the DTF test file and exports the applied plan', async () => {
   await page().goto(s.url)
   const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.image-panel').getByRole('button', { name: 'Enviar imagem' }).click()])

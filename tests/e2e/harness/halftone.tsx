@@ -23,10 +23,10 @@ function drawnSource(side: number): PreviewSource {
 
 const halftoneWorker = () => new Worker(new URL('../../../ui/workers/halftone.worker.ts', import.meta.url), { type: 'module' })
 const newClient = () => previewWorkerClient(halftoneWorker)
-/** A client whose worker `observe` listens to as well. */
-const previewWorkerClientFor = (observe: (w: Worker) => void) =>
+/** A client whose worker `observe` listens to as well; `broken()` true makes a worker whose script is missing. */
+const previewWorkerClientFor = (observe: (w: Worker) => void, broken = () => false) =>
   previewWorkerClient(() => {
-    const w = halftoneWorker()
+    const w = broken() ? new Worker(new URL('./nao-existe.js', location.href), { type: 'module' }) : halftoneWorker()
     observe(w)
     return w
   })
