@@ -1,5 +1,6 @@
 // The halftone's live preview in Chromium: the plan worker and the page compute the same plans; the
-// exact view's windows are the preview raster's pixels at the same scale; a storm of builds keeps
+// exact view's windows are the preview raster's pixels at the same scale; the hybrid SVG drawn by
+// Chromium is the engine's print PNG; a storm of builds keeps
 // one running and one waiting and only the latest answer is used; and in the studio the stage
 // offers its views and backgrounds, with the DTF calibration file from the diagnostics, and the print
 // PNG of the applied halftone is made from the plan on screen.
@@ -82,6 +83,44 @@ it('paints windows of the plan that equal the preview raster at its scale, in th
     assert.equal(c.same, true, `${c.place} ${c.mode}`)
     assert.ok(c.inked > 1000, `${c.place} ${c.mode}: the window holds ink`)
   }
+})
+
+it('draws the hybrid SVG in Chromium as the engine paints the print PNG', async () => {
+  await page().goto(`${s.url}halftone.html`)
+  const r = await page().evaluate(async () => {
+    const { ht } = window
+    const { data } = await ht.buildInPage(ht.drawnSource(512), ht.settings({ widthCm: 10, lpi: 25 }), 7.5)
+    const { svg, hybrid } = await ht.pageSvg(data.pid, 700_000)
+    const { png, size } = await ht.pagePng(data.pid, 150)
+    const pixels = async (blob) => {
+      const c = new OffscreenCanvas(size.widthPx, size.heightPx)
+      const g = c.getContext('2d')
+      const url = URL.createObjectURL(blob)
+      const img = new Image()
+      img.src = url
+      await img.decode()
+      g.drawImage(img, 0, 0, size.widthPx, size.heightPx)
+      URL.revokeObjectURL(url)
+      return g.getImageData(0, 0, c.width, c.height).data
+    }
+    const a = await pixels(new Blob([png], { type: 'image/png' }))
+    const b = await pixels(new Blob([svg], { type: 'image/svg+xml' }))
+    let sum = 0, far = 0, inked = 0
+    for (let i = 0; i < a.length; i += 4) {
+      let d = 0
+      for (let k = 0; k < 4; k++) d = Math.max(d, Math.abs(a[i + k] - b[i + k]))
+      sum += d
+      if (d > 96) far++
+      if (a[i + 3] > 0) inked++
+    }
+    const n = a.length / 4
+    return { hybrid, mean: sum / n, far: far / n, inked: inked / n, kind: data.plan.kind }
+  })
+  assert.equal(r.kind, 'selective')
+  assert.equal(r.hybrid, true)
+  assert.ok(r.inked > 0.3, `inked share ${r.inked}`)
+  // Edges are anti-aliased by two different rasterisers: small differences along them only.
+  assert.ok(r.mean < 4 && r.far < 0.01, JSON.stringify(r))
 })
 
 it('keeps one running and one waiting build in a storm and uses only the latest answer', async () => {
