@@ -1,8 +1,8 @@
 // The "Remover fundo" tool. Ratios against a named peer in the same run; nothing is asserted.
 //  1. Slider to repainted preview in Chromium (the built studio, build/ui-dist): a 2048 × 2048 logo on
 //     white, its background removed by colour, then bursts of tolerance moves 40 ms apart; the time
-//     from the last move until the stage shows the new result (the 140 ms debounce included), median
-//     and worst. Peer: ImageMagick's flood fill of the same background on the same file
+//     from the last move until the stage shows the new result at half size and then at full size
+//     (the 140 ms debounce included), median and worst. Peer: ImageMagick's flood fill of the same background on the same file
 //     (`convert -fuzz 25% -draw "color 0,0 floodfill"`), the one-shot cost of the same removal.
 //     Goal: ≤ 250 ms after the last move.
 //  2. Brush frames: a 150-point erase stroke dragged across the picture; every frame's interval while
@@ -94,7 +94,8 @@ await panel.getByRole('button', { name: 'Remover fundo' }).click()
 await panel.getByText(/^Fundo removido · \d+% da imagem saiu$/).waitFor({ timeout: 60000 })
 
 const version = () => page.evaluate(() => Number(document.querySelector('.fundo-stage').dataset.version))
-/** A burst of tolerance moves; the time from the last one until a new result is on screen. */
+/** A burst of tolerance moves; the times from the last one until the half-size preview and the
+ *  full-size result are on screen. */
 async function burst(values) {
   const before = await version()
   return page.evaluate(async ({ values, before }) => {
@@ -107,17 +108,27 @@ async function burst(values) {
       await new Promise((r) => setTimeout(r, 40))
     }
     const stage = document.querySelector('.fundo-stage')
-    while (Number(stage.dataset.version) === before) await new Promise((r) => requestAnimationFrame(r))
-    await new Promise((r) => requestAnimationFrame(r)) // the frame that draws it
-    return performance.now() - last
+    const shown = async (n) => {
+      while (Number(stage.dataset.version) < before + n) await new Promise((r) => requestAnimationFrame(r))
+      await new Promise((r) => requestAnimationFrame(r)) // the frame that draws it
+      return performance.now() - last
+    }
+    const preview = await shown(1)
+    return { preview, full: await shown(2) }
   }, { values, before })
 }
-const latencies = []
-for (let i = 0; i < 8; i++) latencies.push(await burst([20 + i, 24 + i, 28 + i, 32 + i, 22 + i]))
-console.log(`\nSlider to repainted preview in Chromium (${SIDE} × ${SIDE}, 8 bursts of 5 moves):`)
-console.log(`  ours: median ${ms(median(latencies))} ms, worst ${ms(Math.max(...latencies))} ms after the last move (goal ≤ 250 ms)`)
+const previews = []
+const fulls = []
+for (let i = 0; i < 8; i++) {
+  const r = await burst([20 + i, 24 + i, 28 + i, 32 + i, 22 + i])
+  previews.push(r.preview)
+  fulls.push(r.full)
+}
+console.log(`\nSlider to repainted preview in Chromium (${SIDE} × ${SIDE}, 8 bursts of 5 moves 40 ms apart):`)
+console.log(`  ours, half-size preview: median ${ms(median(previews))} ms, worst ${ms(Math.max(...previews))} ms after the last move (goal ≤ 250 ms)`)
+console.log(`  ours, full size: median ${ms(median(fulls))} ms, worst ${ms(Math.max(...fulls))} ms`)
 console.log(`  peer (ImageMagick flood fill of the same background, median of 3): ${ms(median(im))} ms`)
-console.log(`  ratio ours/peer (median): ${ratio(median(latencies) / median(im))}`)
+console.log(`  ratio ours/peer (medians): preview ${ratio(median(previews) / median(im))}, full ${ratio(median(fulls) / median(im))}`)
 
 // 2. Brush frames.
 await panel.getByRole('button', { name: 'Apagar', exact: true }).click()

@@ -19,20 +19,30 @@ import {
 
 export type CutPictureKey = string
 
-let resident: { key: CutPictureKey; picture: Pixels; handle: CutPictureHandle } | null = null
+/** At most this many pictures stay resident (the picture and its half-size preview). */
+export const RESIDENT_PICTURES = 2
+
+const resident = new Map<CutPictureKey, { picture: Pixels; handle: CutPictureHandle }>()
 
 export const NOT_OPEN = 'recorte: imagem não aberta'
 
-/** Keeps `picture` as the resident one (the previous one is closed). */
+/** Keeps `picture` resident under `key`; the oldest resident picture beyond the limit is closed. */
 export function openResident(m: EngineModule, key: CutPictureKey, picture: Pixels): void {
-  if (resident) closeCutPicture(m, resident.handle)
-  resident = null
-  resident = { key, picture, handle: openCutPicture(m, picture) }
+  const old = resident.get(key)
+  if (old) closeCutPicture(m, old.handle)
+  resident.delete(key)
+  while (resident.size >= RESIDENT_PICTURES) {
+    const [oldest, r] = resident.entries().next().value!
+    closeCutPicture(m, r.handle)
+    resident.delete(oldest)
+  }
+  resident.set(key, { picture, handle: openCutPicture(m, picture) })
 }
 
 function residentOf(key: CutPictureKey) {
-  if (!resident || resident.key !== key) throw new Error(NOT_OPEN)
-  return resident
+  const r = resident.get(key)
+  if (!r) throw new Error(NOT_OPEN)
+  return r
 }
 
 export const renderResident = (m: EngineModule, key: CutPictureKey, call: PreparedRecipe) => renderPrepared(m, residentOf(key).handle, call)

@@ -12,23 +12,25 @@ const client = new WorkerClient<RecorteRequest, RecorteReply>(
   { failed: 'O recorte parou de responder.', unexpected: 'Resposta inesperada do recorte.' },
 )
 
-let wanted: { key: string; picture: Pixels } | null = null
+const wanted = new Map<string, Pixels>()
 
 const copyBuffer = (p: Pixels | Uint8Array | Uint8ClampedArray): ArrayBuffer => {
   const d = 'data' in p ? p.data : p
   return new Uint8Array(d.buffer, d.byteOffset, d.byteLength).slice().buffer
 }
 
-/** Makes `picture` the resident picture under `key` (requests name it by key). */
-export function openPicture(key: string, picture: Pixels): void {
-  wanted = { key, picture }
+/** Makes `pictures` the resident pictures, by key (requests name them by key). */
+export function openPictures(pictures: ReadonlyMap<string, Pixels>): void {
+  wanted.clear()
+  for (const [key, p] of pictures) wanted.set(key, p)
 }
 
 const missing = (e: unknown) => e instanceof Error && e.message === NOT_OPEN
 
 function pictureOf(key: string): Pixels {
-  if (!wanted || wanted.key !== key) throw new Error(NOT_OPEN)
-  return wanted.picture
+  const p = wanted.get(key)
+  if (!p) throw new Error(NOT_OPEN)
+  return p
 }
 
 async function withPicture<T>(key: string, inWorker: () => Promise<T>, inPage: (m: EngineModule) => T): Promise<T> {

@@ -26,7 +26,7 @@ import {
   type EnhanceSettings,
   type RefineSettings,
 } from '../../../cutout/recipe'
-import { detectBorder, openPicture, previewDrafts, renderRecipe } from '../../../cutout/recorte_client'
+import { detectBorder, openPictures, previewDrafts, renderRecipe } from '../../../cutout/recorte_client'
 import { loadEngine } from '../../../engine/module'
 import type { RasterImage, WorkImage } from '../../document/artwork'
 import { commitToHistory, currentRecipe, startHistory, stepHistory, type CoalesceKind, type CutHistory } from './cut_history'
@@ -114,6 +114,7 @@ function set(patch: Partial<ToolState>): void {
   tool.value = { ...tool.value, ...patch }
 }
 const pictureKey = (key: number) => `fundo:${key}`
+const halfKey = (key: number) => `fundo:${key}:meia`
 
 /** The automatic removal: its new recipes enter the history like every other change. */
 export const automatic = createAutomaticRun({
@@ -137,12 +138,18 @@ export function runAutomatic(): void {
 
 export const cancelAutomatic = () => automatic.cancelAutomatic()
 
-/** Whether more than 0.1 % of the picture's pixels have alpha below 250. */
+const transparency = new WeakMap<RasterImage, boolean>()
+
+/** Whether more than 0.1 % of the picture's pixels have alpha below 250 (read once per picture). */
 export function hasOwnTransparency(r: RasterImage): boolean {
+  const known = transparency.get(r)
+  if (known !== undefined) return known
   let n = 0
   const limit = (r.width * r.height) / 1000
-  for (let i = 3; i < r.data.length; i += 4) if (r.data[i] < 250 && ++n > limit) return true
-  return false
+  let found = false
+  for (let i = 3; i < r.data.length && !found; i += 4) if (r.data[i] < 250 && ++n > limit) found = true
+  transparency.set(r, found)
+  return found
 }
 
 /** The removed share of a render in whole percent: over every 7th alpha value, those below 128. */
@@ -170,7 +177,8 @@ export function syncWithStudio(image: WorkImage | null, committed: Readonly<{ re
       renderSerial++
       previewSerial++
       automatic.pictureChanged()
-      openPicture(pictureKey(image.key), image.canvas)
+      const half = image.levels[1]
+      openPictures(new Map([[pictureKey(image.key), image.canvas], ...(half ? [[halfKey(image.key), half] as const] : [])]))
       batch(() => {
         tool.value = freshState(image.key)
         rendered.value = null
@@ -212,12 +220,13 @@ function commit(recipe: CutRecipe, label: string, kind: CoalesceKind | null, reb
 
 function scheduleRebuild(how: Rebuild): void {
   clearTimeout(rebuildTimer)
-  if (how === 'now') rebuild()
-  else if (how === 'debounced') rebuildTimer = setTimeout(rebuild, REBUILD_DEBOUNCE_MS)
+  if (how === 'now') rebuild(false)
+  else if (how === 'debounced') rebuildTimer = setTimeout(() => rebuild(true), REBUILD_DEBOUNCE_MS)
 }
 
-/** Renders the live recipe (in the worker) and shows it when it is still the latest request. */
-function rebuild(): void {
+/** Renders the live recipe (in the worker) and shows it when it is still the latest request. After a
+ *  slider move (`quick`) the half-size picture is rendered first and shown until the full one lands. */
+function rebuild(quick: boolean): void {
   const img = picture
   if (!img) return
   const recipe = tool.value.recipe
@@ -227,20 +236,24 @@ function rebuild(): void {
     removedShare.value = 0
     return
   }
-  renderRecipe(pictureKey(img.key), prepareRecipe(recipe)).then(
-    (rgba) => {
-      if (serial !== renderSerial || picture !== img) return
-      batch(() => {
-        rendered.value = { key: img.key, recipe, raster: { width: img.canvas.width, height: img.canvas.height, data: rgba }, version: ++renderVersion }
-        removedShare.value = removedShareOf(rgba)
-      })
-    },
-    (e: unknown) => {
-      if (serial !== renderSerial) return
-      console.warn('fundo: a remoção não foi desenhada', e)
-      set({ notice: e instanceof Error ? e.message : String(e) })
-    },
-  )
+  const call = prepareRecipe(recipe)
+  let full = false
+  const show = (r: RasterImage, final: boolean) => {
+    if (serial !== renderSerial || picture !== img || (!final && full)) return
+    full ||= final
+    batch(() => {
+      rendered.value = { key: img.key, recipe, raster: r, version: ++renderVersion }
+      removedShare.value = removedShareOf(r.data)
+    })
+  }
+  const failed = (e: unknown) => {
+    if (serial !== renderSerial) return
+    console.warn('fundo: a remoção não foi desenhada', e)
+    set({ notice: e instanceof Error ? e.message : String(e) })
+  }
+  const half = img.levels[1]
+  if (quick && half) renderRecipe(halfKey(img.key), call).then((rgba) => show({ width: half.width, height: half.height, data: rgba }, false), failed)
+  renderRecipe(pictureKey(img.key), call).then((rgba) => show({ width: img.canvas.width, height: img.canvas.height, data: rgba }, true), failed)
 }
 
 /** The drafts' preview, 90 ms after the drafts, the colour settings or the recipe change. */
