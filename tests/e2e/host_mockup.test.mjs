@@ -1,0 +1,69 @@
+// The mockup in the host window: the studio's sample logo with the selective halftone for black
+// shirts, shown on the black garment image and on a red shirt (screenshots of the window), and the
+// mockup PNG saved through the native dialog and read back.
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { screenshot, startHost, tempDir } from './host_harness.mjs'
+
+let host
+
+before(async () => {
+  host = await startHost({ ready: "document.querySelector('.studio') !== null" })
+})
+
+after(async () => { await host?.stop() })
+
+const waitFor = async (js, what) => {
+  for (let i = 0; i < 900; i++) { // a loaded machine compiles the engine and the halftone slowly
+    if (await host.eval(`return ${js}`)) return
+    await new Promise((r) => setTimeout(r, 100))
+  }
+  throw new Error(`timeout waiting for ${what}`)
+}
+const click = (selector, text) =>
+  host.eval(`const el = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.trim() === ${JSON.stringify(text)} || e.getAttribute('aria-label') === ${JSON.stringify(text)}); if (!el) throw new Error('sem ' + ${JSON.stringify(text)}); el.click()`)
+const badge = () => host.eval("return document.querySelector('.mockup-badge')?.textContent ?? ''")
+
+test('a selective halftone of the sample on the black garment and on a red shirt, exported', async () => {
+  const dir = tempDir('kp-mockup-')
+  await waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')", 'the sample')
+  await click('.rail-tool', 'Halftone')
+  await waitFor("[...document.querySelectorAll('.ht-field select')].length > 0", 'the halftone panel')
+  await host.eval(`const s = [...document.querySelectorAll('.ht-field')].find((f) => f.textContent.trim().startsWith('Preset')).querySelector('select');
+    s.value = 'preta'; s.dispatchEvent(new Event('change', { bubbles: true }))`)
+  await waitFor("[...document.querySelectorAll('button')].some((b) => b.textContent === 'Aplicar halftone' && !b.disabled)", 'the apply button')
+  await click('button', 'Aplicar halftone')
+  await waitFor("document.querySelector('.action-status')?.textContent.includes('Halftone aplicado ao trabalho.')", 'the halftone applied')
+
+  await click('.rail-tool', 'Mockup')
+  await waitFor("document.querySelector('.mockup-badge')?.textContent === 'CG · Camiseta preta (frente) · não é foto'", 'the black garment')
+  await waitFor("document.querySelector('.mockup-art') !== null", 'the print')
+  await new Promise((r) => setTimeout(r, 1000))
+  const black = screenshot(host, join(dir, 'janela-preta.png'))
+
+  await click('.mockup-swatch', 'Vermelha')
+  // The white garment is computer graphics too: recoloured, its badge still says it is no photo.
+  await waitFor("document.querySelector('.mockup-badge')?.textContent === 'CG recolorida · #C9202B · não é foto'", 'the red shirt')
+  await new Promise((r) => setTimeout(r, 1000))
+  const red = screenshot(host, join(dir, 'janela-vermelha.png'))
+  // The window turns red with the shirt: the mean of red over green grows by the shirt's share.
+  const redness = (file) => Number(execFileSync('convert', [file, '-format', '%[fx:mean.r-mean.g]', 'info:'], { encoding: 'utf8' }))
+  assert.ok(redness(red) - redness(black) > 0.04, `${redness(black)} → ${redness(red)}`)
+
+  const target = join(dir, 'mockup.png')
+  await host.request('answer', { kind: 'save', path: target })
+  await host.eval("document.querySelector('.export-button').click()")
+  await waitFor("document.querySelector('.export-panel') !== null", 'the export panel')
+  await host.eval("[...document.querySelectorAll('.export-panel label')].find((l) => l.textContent.startsWith('PNG — mockup da camiseta')).click()")
+  await waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar mockup'", 'the mockup format')
+  await host.eval("document.querySelector('.export-panel .export-run').click()")
+  await waitFor("document.querySelector('.action-status')?.textContent.startsWith('Mockup baixado: 1300 × 1430 px, camiseta vermelha')", 'the export notice')
+  const dialog = host.events.findLast((m) => m.event === 'dialog' && m.kind === 'save')
+  assert.equal(dialog.name, 'halftone-mockup-camiseta.png')
+  const png = readFileSync(target)
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20), png.includes('pHYs')], [1300, 1430, false])
+  console.log(`mockup: ${png.length} bytes; janelas: ${black}, ${red}`)
+})
