@@ -18,7 +18,12 @@ double strengthCurve(double strength, double x) {
   return smoothstep(t - 0.45, t + 0.45, x);
 }
 
-std::vector<float> guidedMask(RasterView picture, const NormRect& frame, const AiOp& op) {
+namespace {
+
+// The guided mask's value at each pixel, handed to `put(index, value)` row by row (no float mask is
+// held: an export's alpha is made directly).
+template <class Put>
+void guidedValues(RasterView picture, const NormRect& frame, const AiOp& op, Put&& put) {
   const int32_t w = picture.width, h = picture.height;
   if (op.w <= 0 || op.h <= 0 || checkedMul(op.w, op.h) != static_cast<int64_t>(op.prob.size()))
     throw UserError("Máscara da IA inválida.");
@@ -55,22 +60,21 @@ std::vector<float> guidedMask(RasterView picture, const NormRect& frame, const A
     b[c] = meanP[c] - a[c] * meanI[c];
   }
   const auto meanA = boxBlurGrid(a, gw, gh, k), meanB = boxBlurGrid(b, gw, gh, k);
-  std::vector<float> out(static_cast<size_t>(checkedMul(w, h)));
   for (int32_t y = 0; y < h; ++y) {
     const double gy = (y + 0.5) / p - 0.5;
     for (int32_t x = 0; x < w; ++x) {
       const double gx = (x + 0.5) / p - 0.5;
       const double v = bilinearGrid(meanA, gw, gh, gx, gy) * luma(picture.pixel(x, y)) / 255 + bilinearGrid(meanB, gw, gh, gx, gy);
-      out[int64_t{y} * w + x] = static_cast<float>(std::clamp(v, 0.0, 1.0));
+      put(int64_t{y} * w + x, static_cast<float>(std::clamp(v, 0.0, 1.0)));
     }
   }
-  return out;
 }
 
+}  // namespace
+
 std::vector<uint8_t> aiAlpha(RasterView picture, const NormRect& frame, const AiOp& op, double strength) {
-  const std::vector<float> g = guidedMask(picture, frame, op);
-  std::vector<uint8_t> out(g.size());
-  for (size_t i = 0; i < g.size(); ++i) out[i] = static_cast<uint8_t>(roundHalfUp(255 * strengthCurve(strength, g[i])));
+  std::vector<uint8_t> out(static_cast<size_t>(checkedMul(picture.width, picture.height)));
+  guidedValues(picture, frame, op, [&](int64_t i, float v) { out[i] = static_cast<uint8_t>(roundHalfUp(255 * strengthCurve(strength, v))); });
   return out;
 }
 

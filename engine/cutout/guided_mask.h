@@ -11,13 +11,11 @@
 
 namespace kp {
 
-// Guided mask, 0..1, w × h of `picture`.
-[[nodiscard]] std::vector<float> guidedMask(RasterView picture, const NormRect& frame, const AiOp& op);
-
 // The strength curve: smoothstep(t − 0.45, t + 0.45, x) with t = 0.5 + (strength − 50)/100 × 0.8.
 [[nodiscard]] double strengthCurve(double strength, double x);
 
-// round(255 × strengthCurve(guidedMask)): the alpha of an AI operation without edge refinement.
+// round(255 × strengthCurve(guided mask)), the guided mask (0..1) made a pixel at a time: the alpha of
+// an AI operation without edge refinement.
 [[nodiscard]] std::vector<uint8_t> aiAlpha(RasterView picture, const NormRect& frame, const AiOp& op, double strength);
 
 }  // namespace kp

@@ -259,7 +259,7 @@ class Repairs {
     for (int32_t y = f_.y0; y < std::min(f_.y1, f_.chin); ++y)
       for (int32_t x = f_.x0; x < f_.x1; ++x) {
         const int64_t k = at(x, y);
-        if (!in_.band[k] || f_.inCore(x, y) || accepted[k] || lowered[k] || in_.alpha[k] <= 20) continue;
+        if (in_.coreFg[k] || in_.coreBg[k] || f_.inCore(x, y) || accepted[k] || lowered[k] || in_.alpha[k] <= 20) continue;
         lowerByEstimate(x, y, f_.inEllipse(x, y) ? faceLimit_ : 2);
       }
   }

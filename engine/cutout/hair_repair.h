@@ -37,8 +37,7 @@ struct HairRepairInput {
   const std::vector<uint8_t>& before;  // the alpha the refinement started from
   std::vector<uint8_t>& alpha;         // the refined alpha, changed
   const std::vector<uint8_t>& coreFg;  // sure foreground after erosion (non-zero)
-  const std::vector<uint8_t>& coreBg;  // sure background after erosion
-  const std::vector<uint8_t>& band;    // neither
+  const std::vector<uint8_t>& coreBg;  // sure background after erosion (the band is neither)
   const ColourModel& fg;
   const ColourModel& bg;
   const FaceGeometry& face;

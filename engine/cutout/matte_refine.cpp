@@ -81,14 +81,13 @@ MatteResult refineEdges(RasterView picture, const NormRect& frame, std::vector<u
   erodeInPlace(cf, w, h, scaled(6, u, 1));
   erodeInPlace(half, w, h, scaled(9, u, 2));
   erodeInPlace(cb, w, h, scaled(14, u, 2));
-  std::vector<uint8_t> band(static_cast<size_t>(n));
   int64_t bandPixels = 0;
   for (int64_t i = 0; i < n; ++i) {
     cf[i] = cf[i] | half[i];
-    band[i] = !cf[i] && !cb[i];
-    bandPixels += band[i];
+    bandPixels += !cf[i] && !cb[i];
   }
   half = {};
+  auto inBand = [&](int64_t i) { return !cf[i] && !cb[i]; };
   result.stats.bandPixels = bandPixels;
   auto giveUp = [&] {
     result.alpha = A;
@@ -120,7 +119,7 @@ MatteResult refineEdges(RasterView picture, const NormRect& frame, std::vector<u
     for (int32_t x = 0; x < w; ++x) {
       const int64_t i = int64_t{y} * w + x;
       const uint8_t* p = picture.pixel(x, y);
-      if (!band[i] || p[3] < 16) continue;
+      if (!inBand(i) || p[3] < 16) continue;
       const ModelSample F = fg.at(x, y), B = bg.at(x, y);
       const double dr = F.r - B.r, dg = F.g - B.g, db = F.b - B.b, d2 = dr * dr + dg * dg + db * db;
       if (d2 < 900) continue;
@@ -157,7 +156,7 @@ MatteResult refineEdges(RasterView picture, const NormRect& frame, std::vector<u
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
         const int64_t i = int64_t{y} * w + x;
-        if (!band[i] || noiseRatio[i] < 35) continue;
+        if (!inBand(i) || noiseRatio[i] < 35) continue;
         int64_t sum = 0, count = 0;
         for (int32_t yy = std::max(0, y - qr); yy <= std::min(h - 1, y + qr); ++yy)
           for (int32_t xx = std::max(0, x - qr); xx <= std::min(w - 1, x + qr); ++xx) sum += unmixed[int64_t{yy} * w + xx], ++count;
@@ -174,7 +173,7 @@ MatteResult refineEdges(RasterView picture, const NormRect& frame, std::vector<u
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
         const int64_t i = int64_t{y} * w + x;
-        if (!band[i] || alpha[i] < 18) continue;
+        if (!inBand(i) || alpha[i] < 18) continue;
         const bool touchesCore = (x > 0 && cf[i - 1]) || (x + 1 < w && cf[i + 1]) || (y > 0 && cf[i - w]) || (y + 1 < h && cf[i + w]);
         if (A[i] >= 128 || touchesCore) reached[i] = 1, stack.push_back(i);
       }
@@ -192,13 +191,13 @@ MatteResult refineEdges(RasterView picture, const NormRect& frame, std::vector<u
         }
     }
     for (int64_t i = 0; i < n; ++i)
-      if (band[i] && !reached[i] && alpha[i] > A[i]) alpha[i] = A[i];
+      if (inBand(i) && !reached[i] && alpha[i] > A[i]) alpha[i] = A[i];
   }
 
   // 7–10. Face repairs.
   std::vector<uint32_t> extra;
   if (geo) {
-    HairRepairInput in{picture, u, A, alpha, cf, cb, band, fg, bg, *geo, extra};
+    HairRepairInput in{picture, u, A, alpha, cf, cb, fg, bg, *geo, extra};
     repairHair(in);
   }
 
@@ -234,7 +233,7 @@ MatteResult refineEdges(RasterView picture, const NormRect& frame, std::vector<u
     patch.rgb.push_back(toByte(p[2] + vb * k));
   };
   for (int64_t i = 0; i < n; ++i)
-    if (band[i]) correct(i, false);
+    if (inBand(i)) correct(i, false);
   for (const uint32_t i : extra) correct(i, true);
 
   result.stats.refined = static_cast<int64_t>(patch.band.size());
