@@ -78,7 +78,7 @@ void applyAnswer(GtkDialog* dialog, const std::string& kind, const Answer& a) {
   if (kind == "open") {
     if (a.path.empty()) return gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
     gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), a.path.c_str());
-    return pickAndAccept(dialog, a.path, 60);
+    return pickAndAccept(dialog, a.path, 200);
   }
   gtk_dialog_response(dialog, a.accept ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
 }

@@ -6,7 +6,7 @@ import { App } from './studio/components/App'
 import { startProjects } from './studio/projects/projects'
 import { startSession } from './studio/session/session'
 import { startUpdates } from './studio/update/update'
-import { loadSample } from './studio/store'
+import { openSampleWithoutSavedWork } from './studio/start'
 import './styles.css'
 
 render(<App />, document.getElementById('app')!)
@@ -14,6 +14,7 @@ startProjects()
 startSession()
 startUpdates()
 
-// The desktop window opens on the sample artwork, so the studio never starts blank; a plain browser
-// (the test server) starts on the empty viewer.
-if (isHost()) void loadSample('emblem')
+// The desktop window opens on the sample artwork when there is no saved work, so the studio never
+// starts blank; with saved work it opens on the list that continues it. A plain browser (the test
+// server) starts on the empty viewer.
+if (isHost()) void openSampleWithoutSavedWork()

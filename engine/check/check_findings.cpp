@@ -80,7 +80,7 @@ std::vector<CheckFinding> residue(const CheckReport& r, const CheckMeasures& m) 
   const bool manySpecks = specks >= 5, muchFaint = faint * 1000 > m.pixels * 2;  // faint > 0.2 %
   if (!manySpecks && !muchFaint) return {};
   std::vector<std::string> parts;
-  if (manySpecks) parts.push_back(br(specks) + " pontos soltos menores que " + formatPlainNumber(kSpeckMm2) + " mm²");
+  if (manySpecks) parts.push_back(br(specks) + " pontos soltos menores que " + br(kSpeckMm2, 6) + " mm²");
   if (muchFaint) parts.push_back(br(faint) + " pixels quase invisíveis (alfa ≤ 10%) que o RIP pode imprimir como poeira");
   std::string detail = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) detail += " e " + parts[i];
@@ -92,7 +92,7 @@ std::vector<CheckFinding> residue(const CheckReport& r, const CheckMeasures& m) 
 }
 
 std::vector<CheckFinding> thin(const CheckReport& r, const CheckMeasures& m) {
-  const std::string n = formatPlainNumber(r.thin.minDetailMm);
+  const std::string n = br(r.thin.minDetailMm, 6);
   if (!r.thin.measurable)
     return {{"thin", Severity::info, "Detalhes finos: não medidos",
              "Com esta resolução de análise cada pixel vale " + br(r.thin.mmPerPx, 2) +

@@ -89,7 +89,7 @@ const Case kCases[] = {
        ASSERT_NE(thin, nullptr);
        EXPECT_EQ(thin->severity, Severity::info);
        EXPECT_EQ(thin->detail,
-                 "Com esta resolução de análise cada pixel vale 1 mm, grande demais para medir detalhes de 0.3 mm. "
+                 "Com esta resolução de análise cada pixel vale 1 mm, grande demais para medir detalhes de 0,3 mm. "
                  "Reduza a largura de impressão ou aumente a resolução da imagem.");
        EXPECT_FALSE(r.thin.measurable);
      }},
@@ -151,7 +151,7 @@ const Case kCases[] = {
        const CheckFinding& f = r.findings[1];
        EXPECT_EQ(f.severity, Severity::warn);
        EXPECT_EQ(f.title, "Resíduos na imagem");
-       EXPECT_EQ(f.detail, "5 pontos soltos menores que 0.6 mm².");
+       EXPECT_EQ(f.detail, "5 pontos soltos menores que 0,6 mm².");
        EXPECT_EQ(f.fix, (CheckFix{"fundo", "Limpar com Apagar"}));
        EXPECT_EQ(f.cells, (std::vector<int32_t>{0, 1}));
        EXPECT_EQ(r.cells[1].issues, kIssueSpecks);
@@ -199,7 +199,7 @@ const Case kCases[] = {
        ASSERT_NE(f, nullptr);
        EXPECT_EQ(f->severity, Severity::info);  // 1800 of 161800 ink pixels: 1.1 %
        EXPECT_EQ(f->detail,
-                 "1,1% da arte tem traços ou pontos mais finos que 0.3 mm no tamanho de impressão. Eles podem não "
+                 "1,1% da arte tem traços ou pontos mais finos que 0,3 mm no tamanho de impressão. Eles podem não "
                  "transferir bem (DTF) nem fechar na tela (serigrafia). O limite real depende do seu processo: valide "
                  "com um teste.");
        EXPECT_EQ(f->cells, (std::vector<int32_t>{8, 9, 10, 11}));

@@ -13,7 +13,7 @@
 namespace kp {
 namespace {
 
-constexpr const char* kGenerator = "KolmiPro — Vave Vuvuvovezi Dov";
+constexpr const char* kGenerator = "KolmiPro — Separar cores";
 constexpr const char* kPreviewFile = "previa-composta-conferencia.png";
 
 std::string plain(double v) { return formatPlainNumber(v); }

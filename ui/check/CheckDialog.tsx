@@ -5,6 +5,7 @@ import { signal } from '@preact/signals'
 import { useEffect, useRef, useState } from 'preact/hooks'
 import { currentImage, settledCurrentImage, type CurrentImage } from '../studio/crop/current_image'
 import { state } from '../studio/store'
+import { isBuilt } from '../studio/workspace/built'
 import { selectTool } from '../studio/workspace/shell'
 import { silkTool } from '../studio/tools/silk'
 import type { ToolId } from '../studio/tools/tool_record'
@@ -173,7 +174,7 @@ function CheckDialog(props: { onClose: () => void }) {
                           {highlight === f.id ? 'Mostrar todas' : 'Destacar na imagem'}
                         </button>
                       )}
-                      {f.fix && <button onClick={() => fix(f.fix!.tool)}>{f.fix.label}</button>}
+                      {f.fix && isBuilt(f.fix.tool) && <button onClick={() => fix(f.fix!.tool)}>{f.fix.label}</button>}
                     </div>
                   </section>
                 ))}
@@ -186,7 +187,7 @@ function CheckDialog(props: { onClose: () => void }) {
               <p>
                 <strong>Silk:</strong> detalhes finos e resíduos viram problemas de tela; una tons de suavização no Separar cores antes de gravar.
               </p>
-              <button onClick={() => fix(silkTool.id)}>Abrir Separar cores (Silk)</button>
+              {isBuilt(silkTool.id) && <button onClick={() => fix(silkTool.id)}>Abrir Separar cores (Silk)</button>}
             </section>
           </div>
         </div>

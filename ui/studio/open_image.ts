@@ -6,11 +6,12 @@ import { EngineError } from '../engine/engine'
 import { OPEN_FAILED } from '../engine/image_engine'
 import { decodeImage, decodeSvgImage, reduceImage } from '../engine/image_client'
 import type { RasterImage, WorkImage } from './document/artwork'
+import { inDesktop } from '../platform/where'
 
 export const WORKING_SIDE = 2048
 export const MAX_FILE_BYTES = 40 * 1024 * 1024
 
-export const TIFF_REFUSED = 'TIFF ainda não abre aqui (o navegador não lê esse formato). Salve a imagem em PNG ou JPG e envie de novo.'
+export const TIFF_REFUSED = `TIFF ainda não abre aqui (${inDesktop ? 'o estúdio' : 'o navegador'} não lê esse formato). Salve a imagem em PNG ou JPG e envie de novo.`
 export const TOO_LARGE = 'Arquivo maior que 40 MB. Reduza a imagem e tente de novo.'
 
 export class OpenError extends Error {}

@@ -2,6 +2,7 @@
 // buttons) and "Usar resultado em…".
 import { currentNotice, state, toolPending } from '../store'
 import { panelsOf } from '../tools/panels'
+import { isBuilt } from '../workspace/built'
 import { useResultEntries } from '../workspace/handoff'
 import { actionStatus, applyOpenTool, currentTool, discardOpenTool } from '../workspace/shell'
 import { Stats } from './Stats'
@@ -30,7 +31,7 @@ export function ActionBar() {
   const status = notice || actionStatus.value || (own ? own.status(s) : edits && (pending || preview) ? (edits.pendingText?.(s) ?? PENDING_TEXT) : '')
   const canApply = !!edits && (pending || preview)
   const applyTip = !edits ? '' : canApply ? edits.applyTip(s) : edits.applied(s) ? 'Já aplicado: mude os ajustes para aplicar de novo' : 'Nada a aplicar ainda'
-  const entries = useResultEntries(tool)
+  const entries = useResultEntries(tool).filter((e) => isBuilt(e.id))
   const OwnButtons = panelsOf(tool.id).Buttons
   return (
     <div class="action-bar">

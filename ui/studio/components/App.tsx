@@ -15,6 +15,8 @@ import { UpdateDialogs } from '../update/UpdateDialogs'
 import { openFromChooser } from './MenuBar'
 import { watchGlobalKeys } from '../workspace/global_keys'
 import { watchThumbnails } from '../workspace/thumbnails'
+import { watchSavedFiles } from '../workspace/saved_file'
+import { setBuiltTest } from '../workspace/built'
 import { watchCropEditor } from '../crop/crop_actions'
 import { watchCurrentImage } from '../crop/current_image'
 import { KolmiCheckHost } from '../../check/CheckDialog'
@@ -26,11 +28,18 @@ import { TabStrip } from './TabStrip'
 import { ToolRail } from './ToolRail'
 import { VersionPanel } from './VersionPanel'
 import { ViewerHeader } from './ViewerHeader'
+import { SavedFileNote } from './SavedFileNote'
+
+setBuiltTest((id) => {
+  const p = panelsOf(id)
+  return !!(p.Panel || p.Workspace)
+})
 
 export function App() {
   useEffect(() => dirtyGuard(), [])
   useEffect(() => watchFullScreen(), [])
   useEffect(() => watchThumbnails(), [])
+  useEffect(() => watchSavedFiles(), [])
   useEffect(() => watchGlobalKeys(openFromChooser), [])
   useEffect(() => watchCropEditor(), [])
   useEffect(() => watchCurrentImage(), [])
@@ -56,6 +65,7 @@ export function App() {
         </main>
       </div>
       <ExportPanel />
+      <SavedFileNote />
       <Dialogs />
       <UpdateDialogs />
       <KolmiCheckHost />

@@ -3,6 +3,7 @@
 import { useRef } from 'preact/hooks'
 import { loadSample, openImage, state } from '../store'
 import { panelsOf } from '../tools/panels'
+import { isBuilt, SOON } from '../workspace/built'
 import { toolSource } from '../workspace/handoff'
 import type { ToolDef } from '../tools/tool'
 import { commitPanelWidth, currentTool, dragPanelWidth, panelWidth, resetPanelWidth, stepPanelWidth } from '../workspace/shell'
@@ -14,6 +15,7 @@ export function ControlsPanel() {
   const s = state.value
   const tool = currentTool.value
   const done = !!tool.done?.(s)
+  const built = isBuilt(tool.id)
   return (
     <>
       <aside class="panel" aria-label="Painel de controles" style={{ width: `${panelWidth.value}px` }}>
@@ -21,20 +23,33 @@ export function ControlsPanel() {
           <div class="panel-title-row">
             <h2 class="panel-title">{tool.title}</h2>
             {done && <span class="badge">Aplicado</span>}
+            {!built && <span class="badge soon">{SOON}</span>}
           </div>
-          {s.image && (
-            <span class="source-chip" title="De onde esta ferramenta lê a arte (troque em Imagem atual → Ver versões)">
-              Fonte: {toolSource(s, tool)}
+          {s.image && built && (
+            <span class="source-chip" title="A versão da arte que esta ferramenta lê (troque em Editar → Versões da imagem…)">
+              Origem: {toolSource(s, tool)}
             </span>
           )}
           <p class="panel-hint">{tool.hint}</p>
         </div>
         <div class="panel-body">
-          {!s.image && !tool.worksWithoutImage ? <NeedsImage tool={tool} /> : <ToolPanel tool={tool} />}
+          {!built ? <NotBuilt tool={tool} /> : !s.image && !tool.worksWithoutImage ? <NeedsImage tool={tool} /> : <ToolPanel tool={tool} />}
         </div>
       </aside>
       <PanelSeparator />
     </>
+  )
+}
+
+/** A tool whose panel is not in this version yet: it says so and offers nothing to apply or export. */
+function NotBuilt(props: { tool: ToolDef }) {
+  return (
+    <div class="not-built" role="note">
+      <p>
+        <strong>{SOON}.</strong> {props.tool.title} ainda não está nesta versão do KolmiPro Desktop. As outras ferramentas da barra já
+        funcionam com a sua arte.
+      </p>
+    </div>
   )
 }
 

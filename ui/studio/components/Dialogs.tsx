@@ -13,6 +13,7 @@ import {
 } from '../workspace/shell'
 import { SHORTCUTS } from '../workspace/shortcuts'
 import { Dialog } from './Dialog'
+import { inDesktop } from '../../platform/where'
 
 /** The one dialog open at a time, built from the request in the shell's state. */
 export function Dialogs() {
@@ -67,7 +68,7 @@ function DialogFor({ d }: { d: DialogRequest }) {
             { label: 'Fechar a arte', destructive: true, onClick: () => confirmCloseTab(d.id) },
           ]}
         >
-          <p>Fechar a arte descarta o trabalho dela neste navegador (o arquivo no seu computador não muda).{lost}</p>
+          <p>{inDesktop ? 'Fechar a arte descarta o trabalho dela no estúdio (o arquivo original não muda).' : 'Fechar a arte descarta o trabalho dela neste navegador (o arquivo no seu computador não muda).'}{lost}</p>
         </Dialog>
       )
     }
@@ -84,7 +85,7 @@ function DialogFor({ d }: { d: DialogRequest }) {
           <p>Esta ação removerá a imagem atual e poderá descartar resultados associados que não estejam salvos.</p>
           <p>
             {`Sai do projeto: ${s.image?.name ?? ''}${n > 1 ? ` e as ${n} versões dela` : ''}${toolPending.value ? ' e os ajustes não aplicados' : ''}`}
-            . Gang Sheet e Separar cores não mudam. O arquivo no seu computador não muda.
+            . Gang Sheet e Separar cores não mudam.{s.image?.sample ? '' : ' O arquivo no seu computador não muda.'}
           </p>
         </Dialog>
       )

@@ -24,7 +24,7 @@ export function EmptyViewer() {
       <button class="primary" onClick={open}>
         Enviar imagem
       </button>
-      <p class="caption">PNG, JPG, WebP, GIF ou SVG · até 40 MB · ou arraste o arquivo para cá</p>
+      <p class="caption">PNG, JPG, WebP, GIF ou SVG · até 40{'\u00a0'}MB · ou arraste o arquivo para cá</p>
       <button onClick={() => void loadSample('emblem')}>Usar imagem de exemplo</button>
       <ProjectsList />
       {error.value && (

@@ -4,8 +4,10 @@ import { requestRemoveImage } from '../workspace/shell'
 import { DropArea } from './DropArea'
 import { chooseFile } from './FilePicker'
 import { useNarrow } from './use_narrow'
+import { PrintSizeLine } from './PrintSizeLine'
 import { RasterCanvas } from './RasterCanvas'
 import { openKolmiCheck } from '../../check/CheckDialog'
+import { inDesktop } from '../../platform/where'
 
 export function ImagePanel() {
   const s = state.value
@@ -19,17 +21,18 @@ export function ImagePanel() {
           {img ? 'Abrir outra arte' : 'Enviar imagem'}
         </button>
         <p class="caption">
-          PNG, JPG, WebP, GIF ou SVG · até 40 MB · clique ou arraste{img ? ' · abre em nova aba; esta arte continua aberta' : ''}
+          PNG, JPG, WebP, GIF ou SVG · até 40{'\u00a0'}MB · clique ou arraste{img ? ' · abre em nova aba; esta arte continua aberta' : ''}
         </p>
       </DropArea>
       {img ? (
         <div class="image-info">
           <RasterCanvas raster={img.levels[Math.min(img.levels.length - 1, 2)] ?? img.canvas} size={48} class="thumb48" />
           <div>
-            <div class="image-name">{img.name}</div>
+            <div class="image-name" title={img.name}>{img.name}</div>
             <div class="image-size">
-              {img.native.w} × {img.native.h} px · fica no seu navegador; nada é enviado.
+              {img.native.w} × {img.native.h} px · fica {inDesktop ? 'neste computador' : 'no seu navegador'}; nada é enviado.
             </div>
+            <PrintSizeLine />
           </div>
         </div>
       ) : (
@@ -44,7 +47,7 @@ export function ImagePanel() {
         </button>
       )}
       {img && (
-        <button title="Tira a imagem do estúdio (o arquivo no seu computador não muda)" onClick={requestRemoveImage}>
+        <button title={img.sample ? 'Tira o exemplo do estúdio' : 'Tira a imagem do estúdio (o arquivo no seu computador não muda)'} onClick={requestRemoveImage}>
           Remover imagem
         </button>
       )}
@@ -57,7 +60,7 @@ export function ImagePanel() {
       {img && (
         <p class="hint">
           Escolha uma ferramenta na barra {narrow ? 'acima da imagem' : 'à esquerda'} — remover fundo, recortar, halftone, vetorizar ou mockup —, na
-          ordem que quiser. O botão Baixar fica sempre no topo.
+          ordem que quiser. O botão {inDesktop ? 'Exportar' : 'Baixar'} fica sempre no topo.
         </p>
       )}
     </div>

@@ -41,6 +41,7 @@ function menus(): readonly Menu[] {
     panelOpen: panelOpen.value,
     fullScreen: isFullScreen.value,
     canExport: canExport.value,
+    viewerShown: visibleViewer.value !== null,
     open: openFromChooser,
     replace: () => requestReplaceImage(() => chooseFile((f) => void openImage(f))),
     exportNow: requestExport,

@@ -1,15 +1,16 @@
 // The saved projects shown in the empty viewer.
 import { dayMonthTime } from '../projects/project_doc'
 import { openProject, projectList, removeProject, unreadableProjects } from '../projects/projects'
+import { HERE } from '../../platform/where'
 
-/** The projects saved in this browser, shown in the empty viewer; hidden when there are none. */
+/** The projects saved here (this computer or this browser), shown in the empty viewer; hidden when there are none. */
 export function ProjectsList() {
   const list = projectList.value
   const skipped = unreadableProjects.value
   if (!list.length && !skipped) return null
   return (
-    <section class="projects" aria-label="Projetos salvos neste navegador">
-      <h2>Projetos salvos neste navegador</h2>
+    <section class="projects" aria-label={`Projetos salvos ${HERE}`}>
+      <h2>Projetos salvos {HERE}</h2>
       <ul>
         {list.map((p) => (
           <li key={p.id}>

@@ -1,6 +1,7 @@
 // The tool rail: one button per tool in rail order, with its check mark once applied.
 import { state } from '../store'
 import { TOOLS } from '../tools/registry'
+import { isBuilt, SOON } from '../workspace/built'
 import { selectTool } from '../workspace/shell'
 import { ToolIcon } from './ToolIcon'
 
@@ -24,17 +25,19 @@ export function ToolRail() {
       {TOOLS.map((t) => {
         const needsImage = !s.image && !t.worksWithoutImage
         const done = !!t.done?.(s)
+        const built = isBuilt(t.id)
         return (
           <button
             key={t.id}
-            class={`rail-tool${s.stage === t.id ? ' active' : ''}`}
+            class={`rail-tool${s.stage === t.id ? ' active' : ''}${built ? '' : ' soon'}`}
             aria-current={s.stage === t.id ? 'page' : undefined}
-            title={`${t.title}: ${t.tip}${needsImage ? ' Requer uma imagem.' : ''}`}
+            title={`${t.title}: ${t.tip}${!built ? ` ${SOON}.` : needsImage ? ' Requer uma imagem.' : ''}`}
             onClick={() => selectTool(t.id)}
           >
             <ToolIcon path={t.iconPath} />
             <span class="rail-label">{t.label}</span>
             {done && <span class="rail-done" aria-label="Aplicado">✓</span>}
+            {!built && <span class="rail-soon">{SOON}</span>}
           </button>
         )
       })}

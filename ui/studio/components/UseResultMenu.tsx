@@ -31,7 +31,7 @@ export function UseResultMenu(props: { entries: readonly UseResultEntry[] }) {
       </button>
       {open && (
         <div class="popup-menu up" role="menu">
-          <div class="menu-heading">Fonte: {useResultSource(state.value, currentTool.value)}</div>
+          <div class="menu-heading">Origem: {useResultSource(state.value, currentTool.value)}</div>
           {props.entries.map((e) => (
             <button key={e.id} role="menuitem" onClick={() => choose(e)}>
               <span>{e.label}</span>

@@ -6,8 +6,11 @@ import type { Committed } from '../tools/tool_record'
 import { notify, openWithState, showError, state } from '../store'
 import { deleteProject, listProjects, pruneProjects, putProject, readProject } from './project_db'
 import { AUTOSAVE_ID, draftName, MAX_PROJECT_FILE_BYTES, newProjectId, projectName, storeArtworkState, type ProjectEntry } from './project_doc'
+import { HERE, inDesktop } from '../../platform/where'
 
-export const SAVE_FAILED = 'Não foi possível salvar o projeto neste navegador (espaço, modo privado ou arquivo grande).'
+export const SAVE_FAILED = inDesktop
+  ? 'Não foi possível salvar o projeto neste computador (espaço ou arquivo grande).'
+  : 'Não foi possível salvar o projeto neste navegador (espaço, modo privado ou arquivo grande).'
 export const OPEN_FAILED = 'Não foi possível abrir este projeto. Ele pode estar corrompido; exclua-o e tente de novo.'
 export const AUTOSAVE_DELAY_MS = 4000
 
@@ -50,7 +53,7 @@ export async function saveProject(): Promise<boolean> {
   }
   await pruneProjects().catch(() => {})
   await refreshProjects()
-  notify('Projeto salvo neste navegador (não vai para a nuvem).')
+  notify(`Projeto salvo ${HERE} (não vai para a nuvem).`)
   return true
 }
 

@@ -13,6 +13,7 @@ import { RECORD_KINDS, TOOLS } from '../tools/registry'
 import { readRecords, storeRecords, type Committed } from '../tools/tool_record'
 import { MAX_VERSIONS } from '../document/versions'
 import { HOME_TOOL } from '../tools/home_tool'
+import { inDesktop, STORAGE } from '../../platform/where'
 
 export const MANIFEST_KEY = 'session'
 export const fileKey = (id: number) => `file-${id}`
@@ -140,7 +141,9 @@ export function readSnapshot(v: unknown): { state: ArtworkState | null; extra: A
 // Texts shown to the user.
 
 export const SAVE_FAILED_TEXT =
-  'Não foi possível guardar as abas neste navegador (modo privado, espaço cheio ou bloqueio). Ao recarregar, elas não voltam — salve o projeto.'
+  inDesktop
+    ? 'Não foi possível guardar as abas neste computador (espaço cheio ou bloqueio). Ao reabrir, elas não voltam — salve o projeto.'
+    : 'Não foi possível guardar as abas neste navegador (modo privado, espaço cheio ou bloqueio). Ao recarregar, elas não voltam — salve o projeto.'
 export const RESTORE_FAILED_TEXT =
   'Não foi possível reabrir as artes da sessão anterior (os arquivos guardados não abriram). Abra a arte de novo ou use um projeto salvo.'
 export const READER_NOTE =
@@ -148,7 +151,7 @@ export const READER_NOTE =
 
 const REASON_TEXT: Readonly<Record<string, string>> = {
   grande: 'arquivo grande demais (acima de 40 MB)',
-  espaco: 'sem espaço no navegador',
+  espaco: inDesktop ? 'sem espaço neste computador' : 'sem espaço no navegador',
 }
 
 /** What will not come back after a reload, or null when everything was stored. */
@@ -156,10 +159,10 @@ export function skipMessage(skipped: readonly Skipped[], partial: readonly strin
   const parts: string[] = []
   if (skipped.length) {
     const head = skipped.length === 1 ? 'Ao recarregar, esta aba não volta: ' : `Ao recarregar, estas ${skipped.length} abas não voltam: `
-    const names = skipped.slice(0, 3).map((s) => `“${s.name}” (${REASON_TEXT[s.reason] ?? 'o navegador recusou a gravação'})`)
+    const names = skipped.slice(0, 3).map((s) => `“${s.name}” (${REASON_TEXT[s.reason] ?? `${STORAGE} recusou a gravação`})`)
     parts.push(`${head}${names.join(', ')}${skipped.length > 3 ? ' e outras' : ''}.`)
   }
-  if (partial.length) parts.push(`${partial.length === 1 ? `“${partial[0]}” volta` : `${partial.length} abas voltam`} sem os ajustes (não coube no navegador).`)
+  if (partial.length) parts.push(`${partial.length === 1 ? `“${partial[0]}” volta` : `${partial.length} abas voltam`} sem os ajustes (não coube ${inDesktop ? 'no espaço guardado' : 'no navegador'}).`)
   return parts.length ? `${parts.join(' ')} Salve o projeto para não perder o trabalho.` : null
 }
 

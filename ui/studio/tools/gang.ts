@@ -4,7 +4,7 @@ import type { ToolDef } from './tool'
 export const gangTool: ToolDef = {
   id: 'gang',
   label: 'Gang Sheet',
-  title: 'Dozo Zadez Ozi',
+  title: 'Gang Sheet',
   hint: 'Monte a bobina de DTF com várias artes, medidas reais e quantidades.',
   tip: 'Organize várias estampas numa bobina de DTF.',
   iconPath: 'M4 3h16v18H4z M4 9h16 M4 15h16 M12 3v6 M10 15v6',

@@ -12,7 +12,6 @@ export const imagemTool: ToolDef = {
   iconPath: 'M4 5h16v14H4z M4 16l5-5 4 4 3-3 4 4 M15 9.5a1.5 1.5 0 1 0 .01 0',
   naturalView: 'image',
   worksWithoutImage: true,
-  viewerless: true,
   menu: [
     { label: 'Ampliar com IA…', group: 'edit', order: 4 },
     { label: 'Painel Imagem', group: 'panel', order: 1 },

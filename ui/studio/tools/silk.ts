@@ -4,7 +4,7 @@ import type { ToolDef } from './tool'
 export const silkTool: ToolDef = {
   id: 'silk',
   label: 'Separar cores',
-  title: 'Vave Vuvuvovezi Dov',
+  title: 'Separar cores',
   hint: 'Separe a arte em canais e gere os fotolitos para serigrafia.',
   tip: 'Separe cores em canais e fotolitos para silk.',
   iconPath: 'M12 3a6 6 0 1 0 .01 0 M8 10a6 6 0 1 0 .01 0 M16 10a6 6 0 1 0 .01 0',

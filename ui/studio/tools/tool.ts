@@ -81,8 +81,6 @@ export type ToolDef = Readonly<{
   menu?: readonly MenuEntry[]
   /** Occupies the panel and the viewer area itself (kept mounted once opened) and makes its own files. */
   ownsArea?: boolean
-  /** Has no zoomable viewer of its own (the zoom commands are off). */
-  viewerless?: boolean
   /** The viewer header shows no "Arte" / "Mockup" / "Comparar" switch. */
   hidesViewSwitch?: boolean
   /** The statistics and the status bar show the live halftone settings while the tool is open. */

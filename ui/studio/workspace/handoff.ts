@@ -15,8 +15,8 @@ export function useResultEntries(tool: ToolDef): readonly UseResultEntry[] {
   return TOOLS.filter((t) => t.takesResult && t.id !== tool.id).map((t) => ({ id: t.id, label: t.label, ...t.takesResult }))
 }
 
-/** The "Fonte:" chip of the tool's panel: which state of the artwork it reads. */
+/** The "Origem:" chip of the tool's panel: which state of the artwork it reads. */
 export const toolSource = (s: Studio, tool: ToolDef): string => tool.source?.(s) ?? versionLabel(s.committed)
 
-/** The menu's heading "Fonte: {source}": the artwork with the open tool's edits as they stand. */
+/** The menu's heading "Origem: {source}": the artwork with the open tool's edits as they stand. */
 export const useResultSource = (s: Studio, tool: ToolDef): string => tool.resultSource?.(s) ?? versionLabel(s.committed)

@@ -56,15 +56,16 @@ describe('menus', () => {
   it.each([
     [none, 'Exibir', 'Ampliar', 'Abra uma imagem primeiro.'],
     [{ ...one, stage: HOME_TOOL } as Studio, 'Exibir', 'Ampliar', 'Abra uma ferramenta com visualizador.'],
-    [{ ...one, stage: fundoTool.id } as Studio, 'Exibir', 'Ampliar', undefined],
+    [{ ...one, stage: HOME_TOOL } as Studio, 'Exibir', 'Ampliar', undefined, { viewerShown: true }],
+    [{ ...one, stage: fundoTool.id } as Studio, 'Exibir', 'Ampliar', undefined, { viewerShown: true }],
     [one, 'Editar', 'Aplicar ajustes de Imagem', 'Não há ajustes pendentes nesta ferramenta.'],
     [one, 'Editar', 'Usar a imagem original', 'A versão em uso já é a original.'],
     [none, 'Arquivo', 'Remover imagem…', 'Abra uma imagem primeiro.'],
     [none, 'Ferramentas', 'Gang Sheet', undefined],
     [none, 'Ferramentas', 'Halftone', 'Abra uma imagem primeiro.'],
     [none, 'Janela', 'Nenhuma arte aberta', 'Abra uma imagem primeiro.'],
-  ] as [Studio, string, string, string | undefined][])('%#: %s → %s', (s, menu, label, reason) => {
-    expect(find(ctx(s), menu, label).disabledReason).toBe(reason)
+  ] as [Studio, string, string, string | undefined, Partial<MenuContext>?][])('%#: %s → %s', (s, menu, label, reason, over) => {
+    expect(find(ctx(s, over), menu, label).disabledReason).toBe(reason)
   })
 
   it('offers the original once another version is in use, and names the open tool', () => {

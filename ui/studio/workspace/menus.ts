@@ -3,6 +3,7 @@
 import type { Studio } from '../document/studio'
 import { TOOLS } from '../tools/registry'
 import type { MenuEntry, ToolDef } from '../tools/tool'
+import { HERE } from '../../platform/where'
 
 export type MenuItem =
   | Readonly<{ kind: 'item'; label: string; shortcut?: string; checked?: boolean; disabledReason?: string; run: () => void }>
@@ -17,6 +18,8 @@ export type MenuContext = Readonly<{
   panelOpen: boolean
   fullScreen: boolean
   canExport: boolean
+  /** A zoom viewer is on screen (Exibir's zoom entries act on it, whichever tool shows it). */
+  viewerShown?: boolean
   open: () => void // a file in a new tab when an image is open
   replace: () => void
   exportNow: () => void
@@ -33,7 +36,7 @@ export type MenuContext = Readonly<{
   renameActive: () => void
   showShortcuts: () => void
   openCheck?: () => void // "KolmiCheck (pré-impressão)…"
-  saveProject?: () => void // "Salvar projeto neste navegador"
+  saveProject?: () => void // "Salvar projeto neste computador" (or "neste navegador")
   /** The updater's entries of "Ajuda" (inside the desktop host): the published version, if any. */
   update?: Readonly<{ published: string | null; show: () => void; check: () => void }>
 }>
@@ -52,7 +55,7 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
   const ownArea = !!c.tool.ownsArea
   const needImage = img ? undefined : NO_IMAGE
   const item = (label: string, run: () => void, extra: Partial<Extract<MenuItem, { kind: 'item' }>> = {}): MenuItem => ({ kind: 'item', label, run, ...extra })
-  const viewerless = !img ? NO_IMAGE : c.tool.viewerless || ownArea ? 'Abra uma ferramenta com visualizador.' : undefined
+  const viewerless = !img ? NO_IMAGE : c.viewerShown ? undefined : 'Abra uma ferramenta com visualizador.'
   const versions = s.versions
   return [
     {
@@ -60,7 +63,7 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
       items: [
         item('Abrir imagem…', c.open, { shortcut: 'Ctrl+O' }),
         sep,
-        ...(c.saveProject ? [item('Salvar projeto neste navegador', c.saveProject, { shortcut: 'Ctrl+S', disabledReason: needImage })] : []),
+        ...(c.saveProject ? [item(`Salvar projeto ${HERE}`, c.saveProject, { shortcut: 'Ctrl+S', disabledReason: needImage })] : []),
         item('Exportar…', c.exportNow, { disabledReason: !img && !ownArea ? NO_IMAGE : c.canExport ? undefined : 'Envie uma imagem para baixar.' }),
         sep,
         s.tabs.length > 1 ? item('Fechar esta arte', c.closeActive, { shortcut: 'Ctrl+W' }) : item('Remover imagem…', c.removeImage, { disabledReason: needImage }),

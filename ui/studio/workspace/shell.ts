@@ -29,6 +29,7 @@ import {
   type WorkspacePrefs,
 } from './prefs'
 import { overrideFor, type SwitchChoice } from './view_switch'
+import { inDesktop } from '../../platform/where'
 
 /** What the pending-edits dialog was opened for. */
 export type PendingFor = Readonly<{ kind: 'tool'; id: ToolId }> | Readonly<{ kind: 'version'; id: number }>
@@ -246,7 +247,7 @@ export async function toggleFullScreen(): Promise<void> {
     if (document.fullscreenElement) await document.exitFullscreen()
     else await document.documentElement.requestFullscreen()
   } catch {
-    notify('O navegador não permitiu a tela cheia.')
+    notify(inDesktop ? 'A janela não pôde ir para a tela cheia.' : 'O navegador não permitiu a tela cheia.')
   }
 }
 

@@ -1,8 +1,10 @@
 // The list of the shortcuts dialog and the global keys of the studio. Global keys are ignored while
 // the focus is in a text field, a list box or editable text, or while a dialog is open.
+import { HERE } from '../../platform/where'
+
 export const SHORTCUTS: readonly (readonly [string, string])[] = [
   ['Ctrl+O', 'Abrir imagem (em nova aba)'],
-  ['Ctrl+S', 'Salvar projeto neste navegador'],
+  ['Ctrl+S', `Salvar projeto ${HERE}`],
   ['Ctrl+Z / Ctrl+Y', 'Desfazer / refazer (Remover fundo)'],
   ['+  −  0', 'Ampliar, reduzir e ajustar à tela (com o visualizador em foco)'],
   ['Setas', 'Mover a imagem ampliada (visualizador em foco)'],

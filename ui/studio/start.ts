@@ -1,0 +1,13 @@
+// What the desktop window opens on: the stored session's tabs come back by themselves; saved
+// projects (the draft "Continuar de onde parou" first) are listed in the empty viewer; only with
+// no saved work at all does the sample open, so the studio never starts blank.
+import { listProjects } from './projects/project_db'
+import { readSession } from './session/session_writer'
+import { sessionDb } from './session/session_db'
+import { loadSample, state } from './store'
+
+export async function openSampleWithoutSavedWork(): Promise<void> {
+  const [projects, session] = await Promise.all([listProjects().catch(() => null), readSession(sessionDb).catch(() => null)])
+  if (projects?.entries.length || session?.tabs.length) return
+  if (!state.peek().image) await loadSample('emblem')
+}
