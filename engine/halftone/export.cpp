@@ -9,10 +9,13 @@
 
 namespace kp {
 
-ExportSize exportSize(double widthCm, double heightCm, double requestedDpi) {
+ExportSize exportSize(double widthCm, double heightCm, double requestedDpi, ExportBudget budget) {
   if (!(widthCm > 0) || !(heightCm > 0) || !(requestedDpi > 0)) throw UserError("Tamanho de impressão inválido.");
   const double wI = widthCm / 2.54, hI = heightCm / 2.54;
-  const double largest = std::floor(std::min(kMaxExportSide / std::max(wI, hI), std::sqrt(kMaxExportPixels / (wI * hI))));
+  const double largest =
+      budget == ExportBudget::browser
+          ? std::floor(std::min(kMaxExportSide / std::max(wI, hI), std::sqrt(kMaxExportPixels / (wI * hI))))
+          : std::floor(std::min({kMaxDesktopDpi, kMaxDesktopWidthPx / wI, kMaxDesktopHeightPx / hI}));
   ExportSize s;
   s.limited = requestedDpi > largest;
   const double dpi = std::min(requestedDpi, largest);

@@ -1,5 +1,6 @@
-// Print output of a plan: the export size (at most 16384 px on a side and 16,777,216 px in all),
-// the print raster (the plan painted at dpi / 2.54 pixels per cm, transparent background), the
+// Print output of a plan: the export size (in a plain browser at most 16384 px on a side and
+// 16,777,216 px in all, what its canvas can hold; on the desktop, where nothing but the streamed
+// bands is ever held, the asked DPI up to 1200 with only the PNG's own bounds), the print raster (the plan painted at dpi / 2.54 pixels per cm, transparent background), the
 // same streamed band by band into a PNG with its resolution chunk (setting the chunk on other PNG
 // bytes is encode/png_dpi.h). Streaming keeps memory to one band (64 rows) whatever the size.
 #pragma once
@@ -23,8 +24,15 @@ struct ExportSize {
 
 inline constexpr double kMaxExportSide = 16384;
 inline constexpr double kMaxExportPixels = 16777216;
+// The desktop's bounds: the DPI, the row (one band of 64 rows of this width is 16 MiB) and the length
+// (22 m at 1200 DPI).
+inline constexpr double kMaxDesktopDpi = 1200;
+inline constexpr double kMaxDesktopWidthPx = 65536;
+inline constexpr double kMaxDesktopHeightPx = 1048576;
 
-[[nodiscard]] ExportSize exportSize(double widthCm, double heightCm, double requestedDpi);
+enum class ExportBudget : uint8_t { browser, desktop };
+
+[[nodiscard]] ExportSize exportSize(double widthCm, double heightCm, double requestedDpi, ExportBudget budget = ExportBudget::browser);
 [[nodiscard]] std::string exportSizeJson(const ExportSize& size);
 
 [[nodiscard]] Raster renderForPrint(const HalftonePlan& plan, const ExportSize& size);

@@ -25,6 +25,22 @@ TEST(ExportSize, LimitsSidesAndPixels) {
   for (const Case& c : cases) EXPECT_EQ(exportSize(c.w, c.h, c.dpi), c.expected) << c.w << "x" << c.h << "@" << c.dpi;
 }
 
+TEST(ExportSize, TheDesktopHonoursTheAskedDpiUpTo1200) {
+  struct Case {
+    double w, h, dpi;
+    ExportSize expected;
+  };
+  const Case cases[] = {
+      {29.7, 42, 600, {600, false, 7016, 9921}},       // A3 at 600 DPI: 70 megapixels
+      {57, 300, 300, {300, false, 6732, 35433}},       // a 3 m roll
+      {57, 300, 1200, {1200, false, 26929, 141732}},   // the same roll at 1200 DPI
+      {25, 30, 2400, {1200, true, 11811, 14173}},      // above 1200 DPI
+      {57, 3000, 1200, {887, true, 19905, 1047638}},   // 30 m: the length bound rules
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(exportSize(c.w, c.h, c.dpi, ExportBudget::desktop), c.expected) << c.w << "x" << c.h << "@" << c.dpi;
+}
+
 TEST(PrintPng, StreamsTheSameRasterWithItsResolution) {
   const HalftonePlan plan = testing::uniformPlan(0.42, DotShape::diamond, 40, 15, 3, 1.25);
   const ExportSize size = exportSize(3, 1.25, 379);

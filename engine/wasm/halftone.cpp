@@ -42,12 +42,13 @@
 //   Result (UTF-8): a first line of JSON {"hybrid":bool,"note":"…"}, a line feed, then the SVG text.
 //   An "original" plan (no halftone) has no SVG: it fails with its message.
 //
-// int32 kp_halftone_export_size(double widthCm, double heightCm, double dpi)
-//   Result (JSON): {"dpi":n,"limited":bool,"widthPx":n,"heightPx":n}.
+// int32 kp_halftone_export_size(double widthCm, double heightCm, double dpi, int32 desktop)
+//   Result (JSON): {"dpi":n,"limited":bool,"widthPx":n,"heightPx":n}. desktop = 0 (or left out):
+//   the plain browser's 16-megapixel budget; 1: the desktop's limits (up to 1200 DPI).
 //
-// int32 kp_halftone_print_png(int32 pid, double dpi)
-//   The print PNG of the plan at the export size for `dpi` (the limits may lower it), with its pHYs
-//   chunk. Result: the PNG bytes. The raster is painted and encoded band by band.
+// int32 kp_halftone_print_png(int32 pid, double dpi, int32 desktop)
+//   The print PNG of the plan at the export size for `dpi` (the limits, as above, may lower it), with
+//   its pHYs chunk. Result: the PNG bytes. The raster is painted and encoded band by band.
 //
 // int32 kp_halftone_dtf_test_png()
 //   The DTF calibration file ("kolmipro-teste-dtf-alfa.png", 1200 × 800 px at 300 DPI). Result: PNG bytes.
@@ -191,15 +192,19 @@ KP_EXPORT int32_t kp_halftone_dtf_test_png() {
   });
 }
 
-KP_EXPORT int32_t kp_halftone_export_size(double widthCm, double heightCm, double dpi) {
-  return kp::wasm::guarded([&] { kp::wasm::setResult(kp::exportSizeJson(kp::exportSize(widthCm, heightCm, dpi))); });
+namespace {
+kp::ExportBudget budgetOf(int32_t desktop) { return desktop ? kp::ExportBudget::desktop : kp::ExportBudget::browser; }
+}  // namespace
+
+KP_EXPORT int32_t kp_halftone_export_size(double widthCm, double heightCm, double dpi, int32_t desktop) {
+  return kp::wasm::guarded([&] { kp::wasm::setResult(kp::exportSizeJson(kp::exportSize(widthCm, heightCm, dpi, budgetOf(desktop)))); });
 }
 
-KP_EXPORT int32_t kp_halftone_print_png(int32_t pid, double dpi) {
+KP_EXPORT int32_t kp_halftone_print_png(int32_t pid, double dpi, int32_t desktop) {
   return kp::wasm::guarded([&] {
     const kp::HalftonePlan& p = plan(pid);
     std::string png;
-    kp::writePrintPng(p, kp::exportSize(p.widthCm, p.heightCm, dpi),
+    kp::writePrintPng(p, kp::exportSize(p.widthCm, p.heightCm, dpi, budgetOf(desktop)),
                       [&](std::span<const uint8_t> bytes) { png.append(reinterpret_cast<const char*>(bytes.data()), bytes.size()); });
     kp::wasm::setResult(std::move(png));
   });

@@ -1,6 +1,7 @@
 // The halftone plan worker's client: export sizes and print files off the interface thread, or in
 // the page when workers are unavailable, switched off, or failed (the same engine code either way).
 import { loadEngine } from '../engine/module'
+import { isHost } from '../platform/host'
 import { viaWorkerOrPage, WorkerClient } from '../engine/worker_client'
 import type { ExportSize, HalftoneReply, HalftoneRequest, PlanInput, PlanSummary } from '../workers/halftone_protocol'
 import { exportSizeIn, planSummaryIn, planSvgIn, printPngIn } from './plan_engine'
@@ -12,11 +13,13 @@ const client = new WorkerClient<HalftoneRequest, HalftoneReply>(
 
 const LABEL = 'worker do halftone'
 
-/** The pixel size and effective DPI of a print of widthCm × heightCm at `dpi`. */
+/** The pixel size and effective DPI of a print of widthCm × heightCm at `dpi`: in the desktop window
+ *  the asked DPI (up to 1200), in a plain browser within its canvas budget. */
 export function exportSize(widthCm: number, heightCm: number, dpi: number): Promise<ExportSize> {
+  const desktop = isHost()
   return viaWorkerOrPage(
-    async () => (await client.request({ type: 'size', widthCm, heightCm, dpi }, 'size')).size,
-    async () => exportSizeIn(await loadEngine(), widthCm, heightCm, dpi),
+    async () => (await client.request({ type: 'size', widthCm, heightCm, dpi, desktop }, 'size')).size,
+    async () => exportSizeIn(await loadEngine(), widthCm, heightCm, dpi, desktop),
     LABEL,
   )
 }
@@ -40,13 +43,14 @@ export function planSummary(input: PlanInput): Promise<PlanSummary> {
 }
 
 export function printPng(input: PlanInput, dpi: number): Promise<{ png: Uint8Array; size: ExportSize; plan: PlanSummary }> {
+  const desktop = isHost()
   return viaWorkerOrPage(
     async () => {
       const c = copied(input)
-      const r = await client.request({ type: 'print-png', dpi, ...c.input }, 'print-png', c.transfer)
+      const r = await client.request({ type: 'print-png', dpi, desktop, ...c.input }, 'print-png', c.transfer)
       return { png: new Uint8Array(r.png), size: r.size, plan: r.plan }
     },
-    async () => printPngIn(await loadEngine(), input, dpi),
+    async () => printPngIn(await loadEngine(), input, dpi, desktop),
     LABEL,
   )
 }

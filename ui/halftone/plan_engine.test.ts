@@ -50,6 +50,8 @@ describe('print files of a plan', () => {
 
     expect(exportSizeIn(engine, 25, 31.25, 600)).toEqual({ dpi: 372, limited: true, widthPx: 3661, heightPx: 4577 })
     expect(exportSizeIn(engine, 25, 31.25, 300)).toEqual({ dpi: 300, limited: false, widthPx: 2953, heightPx: 3691 })
+    // The desktop window is not held to the browser's budget: the asked DPI, up to 1200.
+    expect(exportSizeIn(engine, 25, 31.25, 600, true)).toEqual({ dpi: 600, limited: false, widthPx: 5906, heightPx: 7382 })
   })
 
   it('writes a dot SVG in centimetres and refuses one with too many dots', () => {

@@ -11,8 +11,9 @@ type Settings = { removeBg?: boolean; tolerance?: number }
 
 const pixels = (r: PlanRaster) => new Uint8Array(r.data)
 
-export function exportSizeIn(m: EngineModule, widthCm: number, heightCm: number, dpi: number): ExportSize {
-  callEngine(m, '_kp_halftone_export_size', widthCm, heightCm, dpi)
+/** `desktop`: the desktop window's limits (the asked DPI up to 1200) instead of the browser's budget. */
+export function exportSizeIn(m: EngineModule, widthCm: number, heightCm: number, dpi: number, desktop = false): ExportSize {
+  callEngine(m, '_kp_halftone_export_size', widthCm, heightCm, dpi, desktop ? 1 : 0)
   return JSON.parse(takeResultText(m)) as ExportSize
 }
 
@@ -48,15 +49,22 @@ export function dtfTestPngIn(m: EngineModule): Uint8Array {
 }
 
 /** The print PNG of plan `pid` (of widthCm × heightCm) at `dpi`, lowered to the export limits. */
-export function planPngIn(m: EngineModule, pid: number, widthCm: number, heightCm: number, dpi: number): { png: Uint8Array; size: ExportSize } {
-  const size = exportSizeIn(m, widthCm, heightCm, dpi)
-  callEngine(m, '_kp_halftone_print_png', pid, dpi)
+export function planPngIn(
+  m: EngineModule,
+  pid: number,
+  widthCm: number,
+  heightCm: number,
+  dpi: number,
+  desktop = false,
+): { png: Uint8Array; size: ExportSize } {
+  const size = exportSizeIn(m, widthCm, heightCm, dpi, desktop)
+  callEngine(m, '_kp_halftone_print_png', pid, dpi, desktop ? 1 : 0)
   return { png: takeResultBytes(m), size }
 }
 
 /** The print PNG of the plan at `dpi` (lowered to the export limits), with its resolution chunk. */
-export function printPngIn(m: EngineModule, input: PlanInput, dpi: number): { png: Uint8Array; size: ExportSize; plan: PlanSummary } {
-  return withPlan(m, input, (pid, plan) => ({ ...planPngIn(m, pid, JSON.parse(input.settings).widthCm as number, input.heightCm, dpi), plan }))
+export function printPngIn(m: EngineModule, input: PlanInput, dpi: number, desktop = false): { png: Uint8Array; size: ExportSize; plan: PlanSummary } {
+  return withPlan(m, input, (pid, plan) => ({ ...planPngIn(m, pid, JSON.parse(input.settings).widthCm as number, input.heightCm, dpi, desktop), plan }))
 }
 
 /** The SVG of plan `pid` (with `dotCount` dots); refused above `maxDots` dots. */

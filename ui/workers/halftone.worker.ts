@@ -25,11 +25,11 @@ const handleExport: Handler<HalftoneRequest> = async (req) => {
   const m = await loadEngine()
   switch (req.type) {
     case 'size':
-      return [{ type: 'size', id: req.id, size: exportSizeIn(m, req.widthCm, req.heightCm, req.dpi) }, []]
+      return [{ type: 'size', id: req.id, size: exportSizeIn(m, req.widthCm, req.heightCm, req.dpi, req.desktop) }, []]
     case 'summary':
       return [{ type: 'summary', id: req.id, plan: planSummaryIn(m, req) }, []]
     case 'print-png': {
-      const { png, size, plan } = printPngIn(m, req, req.dpi)
+      const { png, size, plan } = printPngIn(m, req, req.dpi, req.desktop)
       const bytes = png.buffer as ArrayBuffer
       return [{ type: 'print-png', id: req.id, png: bytes, size, plan }, [bytes]]
     }

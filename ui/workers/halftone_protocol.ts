@@ -26,9 +26,10 @@ export type PlanInput = {
 }
 
 export type HalftoneRequest =
-  | { type: 'size'; id: number; widthCm: number; heightCm: number; dpi: number }
+  // desktop: the desktop window's export limits (the asked DPI up to 1200), not the browser's budget
+  | { type: 'size'; id: number; widthCm: number; heightCm: number; dpi: number; desktop: boolean }
   | ({ type: 'summary'; id: number } & PlanInput)
-  | ({ type: 'print-png'; id: number; dpi: number } & PlanInput)
+  | ({ type: 'print-png'; id: number; dpi: number; desktop: boolean } & PlanInput)
   | ({ type: 'svg'; id: number; maxDots: number } & PlanInput)
 
 export type HalftoneReply =
