@@ -37,7 +37,7 @@ struct ColourOp {
   bool operator==(const ColourOp&) const = default;
 };
 
-struct FaceBox {  // 0..1 of the picture's width and height
+struct FaceBox {  // 0..1 of the original image's width and height
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0, score = 0;
   bool operator==(const FaceBox&) const = default;
 };
