@@ -82,7 +82,10 @@ export function ImageView(props: { active: boolean; compare?: boolean }) {
   const frame = props.compare ? s.cropInForce : null
   const editing = !props.compare && props.active ? s.cropDraft : null
   const marked = props.compare ? null : (editing ?? normalizeFrame(s.cropInForce))
-  const widthCm = s.cfg.widthCm
+  // The print is cfg.widthCm wide over the region in force: the whole picture is shown at the print's
+  // scale (wider by the crop), so the scale bar and "Janela" measure the print.
+  const inForce = normalizeFrame(s.cropInForce)
+  const widthCm = frame || !inForce ? s.cfg.widthCm : s.cfg.widthCm / inForce.w
   const aspect = frame ? (frame.h / frame.w) * img.aspect : img.aspect
   const imageH = widthCm * aspect
   const world = useMemo(() => ({ w: widthCm, h: imageH * WORLD_HEIGHT_ROOM }), [widthCm, imageH])
