@@ -25,7 +25,11 @@ const waitFor = async (js, what) => {
 }
 const click = (selector, text) =>
   host.eval(`const el = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.trim() === ${JSON.stringify(text)} || e.getAttribute('aria-label') === ${JSON.stringify(text)}); if (!el) throw new Error('sem ' + ${JSON.stringify(text)}); el.click()`)
-const badge = () => host.eval("return document.querySelector('.mockup-badge')?.textContent ?? ''")
+// The window shows what was drawn a few frames later under Xvfb: two frames and a pause before a screenshot.
+const settled = async () => {
+  await host.eval('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))')
+  await new Promise((r) => setTimeout(r, 2000))
+}
 
 test('a selective halftone of the sample on the black garment and on a red shirt, exported', async () => {
   const dir = tempDir('kp-mockup-')
@@ -40,14 +44,18 @@ test('a selective halftone of the sample on the black garment and on a red shirt
 
   await click('.rail-tool', 'Mockup')
   await waitFor("document.querySelector('.mockup-badge')?.textContent === 'CG · Camiseta preta (frente) · não é foto'", 'the black garment')
-  await waitFor("document.querySelector('.mockup-art') !== null", 'the print')
-  await new Promise((r) => setTimeout(r, 1000))
+  // The emblem's gold ring is drawn on the canvas near the top of the print's box.
+  await waitFor(`(() => { const a = document.querySelector('.mockup-art')?.getBoundingClientRect(); if (!a) return false;
+    const c = document.querySelector('.mockup-canvas'); const r = c.getBoundingClientRect(); const k = c.width / r.width;
+    const [R, G, B] = c.getContext('2d').getImageData((a.left + a.width / 2 - r.left) * k, (a.top + a.height * 0.1 - r.top) * k, 1, 1).data;
+    return R > 150 && G > 120 && B < 160 })()`, 'the print on the black garment')
+  await settled()
   const black = screenshot(host, join(dir, 'janela-preta.png'))
 
   await click('.mockup-swatch', 'Vermelha')
   // The white garment is computer graphics too: recoloured, its badge still says it is no photo.
   await waitFor("document.querySelector('.mockup-badge')?.textContent === 'CG recolorida · #C9202B · não é foto'", 'the red shirt')
-  await new Promise((r) => setTimeout(r, 1000))
+  await settled()
   const red = screenshot(host, join(dir, 'janela-vermelha.png'))
   // The window turns red with the shirt: the mean of red over green grows by the shirt's share.
   const redness = (file) => Number(execFileSync('convert', [file, '-format', '%[fx:mean.r-mean.g]', 'info:'], { encoding: 'utf8' }))
