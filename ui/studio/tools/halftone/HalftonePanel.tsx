@@ -9,6 +9,7 @@ import { croppedNativeSize } from '../../document/crop_frame'
 import { committedHalftone, withdrawHalftone } from '../../document/stage_edits'
 import { resolutionNote } from '../../export/formats'
 import { commitStage, setLiveSettings, state } from '../../store'
+import { shirtOf } from '../camiseta/mockup_state'
 import { AdvancedGroup } from './AdvancedGroup'
 import { ColourGroup } from './ColourGroup'
 import { detailsRows } from './details_rows'
@@ -30,8 +31,8 @@ export function HalftonePanel() {
   const resolved = useResolved(cfg, heightCm)
   const plan = livePlanDetails()
   const native = croppedNativeSize(frame, image.native)
-  // The fabric reference stands for the shirt until the mockup has a shirt of its own.
-  const mockupShirt = cfg.shirtColor
+  // The warnings compare with the shirt the mockup shows (the fabric reference until one is chosen).
+  const mockupShirt = shirtOf(s)
   const note = resolutionNote({ nativeW: native.w, widthCm: cfg.widthCm, dpi: cfg.dpi, cropped: !!frame, sample: image.sample })
   const leftover = nearlyNothingLeft(cfg.processing, plan?.stats ?? null, mockupShirt)
   const tab = panelTab.value
