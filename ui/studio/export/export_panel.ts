@@ -24,14 +24,15 @@ export const exportError = computed(() => errorText.value)
 // The formats drawn from the halftone's plan, which the live preview builds while its tool is open.
 const FROM_PLAN = new Set(['png', 'svg-halftone'])
 
-/** The run button waits while an export runs and, in the halftone tool without edits to take, until
- *  the preview's plan is ready (the file is then made from it). */
+/** The run button waits while an export runs and, in the halftone tool without edits to take, while
+ *  the preview's plan is being computed (the file is then made from it). Without a preview on screen
+ *  (another view of the stage) the export plans on its own. */
 export const exportRunBlocked = computed(() => {
   if (running.value) return true
   const s = state.value
   const tool = toolById(s.stage)
   if (!FROM_PLAN.has(chosenFormat.value ?? '') || !tool.showsLiveHalftone) return false
-  return !toolPending.value && !tool.edits?.applicableWithoutPending?.(s) && halftonePreview.value !== 'ready'
+  return !toolPending.value && !tool.edits?.applicableWithoutPending?.(s) && halftonePreview.value === 'computing'
 })
 
 /** Every format with the reason it is unavailable now (null when available). */
