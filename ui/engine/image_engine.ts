@@ -8,6 +8,14 @@ import type { EngineModule } from './module'
 export const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG.'
 const HEADER_BYTES = 64 * 1024
 
+// WebKit (the desktop window's web view) resizes in createImageBitmap at 'high' quality several
+// times slower than at 'medium' (a 2560 × 1600 JPEG to 2048 px: 340–450 ms against 70–200 ms on the
+// reference machine), so there every format asks the decoder only for whole halvings at 'medium'
+// and the engine makes the final area-averaged draw. Chromium resizes fast and well: a JPEG goes
+// straight to the working size there.
+const SLOW_DECODER_RESIZE = /AppleWebKit/.test(globalThis.navigator?.userAgent ?? '') && !/Chrome\//.test(globalThis.navigator?.userAgent ?? '')
+const HALVING_QUALITY: ResizeQuality = SLOW_DECODER_RESIZE ? 'medium' : 'high'
+
 
 /** Width and height from the file's header, refusing files over the engine's pixel budget. */
 export async function checkImageHeader(m: EngineModule, file: Blob): Promise<ImageHeader> {
@@ -54,12 +62,12 @@ export async function decodeFile(m: EngineModule, file: Blob, side: number): Pro
   // for the other formats the decoder makes only the whole halvings and the engine the final scaled
   // draw, whose premultiplied area averaging keeps the colours of faint edge pixels (the decoder's
   // filter leaves pixels of alpha 1–5 with arbitrary colours there).
-  const pre = header.format === 'jpeg' ? workingSize(native.w, native.h, side) : halvedSize(native.w, native.h, side)
+  const pre = header.format === 'jpeg' && !SLOW_DECODER_RESIZE ? workingSize(native.w, native.h, side) : halvedSize(native.w, native.h, side)
   let bitmap: ImageBitmap
   try {
     bitmap = await createImageBitmap(
       file,
-      pre.w === native.w ? { premultiplyAlpha: 'none' } : { resizeWidth: pre.w, resizeHeight: pre.h, resizeQuality: 'high' },
+      pre.w === native.w ? { premultiplyAlpha: 'none' } : { resizeWidth: pre.w, resizeHeight: pre.h, resizeQuality: HALVING_QUALITY },
     )
   } catch {
     throw new Error(OPEN_FAILED)
