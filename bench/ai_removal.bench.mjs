@@ -4,7 +4,7 @@
 // from Debian's gnome-backgrounds when installed, a plasma texture and a studio backdrop), the IoU
 // of alpha ≥ 128 and the mean absolute alpha error of the raw mask (stretched to the picture) and of
 // the run's rendered result (refinement included); the time of each run and the page's longest
-// frame while it ran. Results are written as PNGs over grey to build/bench-ai/ for looking at.
+// frame while it ran, against the longest frame of the same page idle for 10 s (the machine's floor). Results are written as PNGs over grey to build/bench-ai/ for looking at.
 //   node bench/ai_removal.bench.mjs [light|standard|both] [object/background,…]
 import { execFileSync } from 'node:child_process'
 import { createReadStream, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
@@ -85,6 +85,7 @@ const b = await launchBrowser()
 try {
   await b.page.goto(url)
   await b.page.waitForFunction(() => window.ai)
+  const idle = await b.page.evaluate(() => window.ai.idleFrames(10000))
   const rows = []
   for (const engine of chosen) {
     for (const c of cases) {
@@ -107,7 +108,7 @@ try {
     if (!mine.length) continue
     const mean = (g) => mine.reduce((s, r) => s + g(r), 0) / mine.length
     const better = mine.filter((r) => r.run.mae < r.raw.mae).length
-    console.log(`${engine}: IoU médio bruto ${f(mean((r) => r.raw.iou))} → run ${f(mean((r) => r.run.iou))}; erro médio de alfa bruto ${f(mean((r) => r.raw.mae), 2)} → run ${f(mean((r) => r.run.mae), 2)} (razão run/bruto ${f(mean((r) => r.run.mae) / mean((r) => r.raw.mae), 2)}); run melhor que o bruto em ${better} de ${mine.length}; análise média ${Math.round(mean((r) => r.diagnostics.ms))} ms; quadro mais longo ${Math.round(Math.max(...mine.map((r) => r.longestFrame)))} ms`)
+    console.log(`${engine}: IoU médio bruto ${f(mean((r) => r.raw.iou))} → run ${f(mean((r) => r.run.iou))}; erro médio de alfa bruto ${f(mean((r) => r.raw.mae), 2)} → run ${f(mean((r) => r.run.mae), 2)} (razão run/bruto ${f(mean((r) => r.run.mae) / mean((r) => r.raw.mae), 2)}); run melhor que o bruto em ${better} de ${mine.length}; análise média ${Math.round(mean((r) => r.diagnostics.ms))} ms; quadro mais longo ${Math.round(Math.max(...mine.map((r) => r.longestFrame)))} ms contra ${Math.round(idle)} ms com a página parada (razão ${f(Math.max(...mine.map((r) => r.longestFrame)) / idle, 1)})`)
   }
 } finally {
   await b.close()

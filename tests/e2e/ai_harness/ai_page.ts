@@ -219,4 +219,19 @@ async function benchRun(src: string, truthSrc: string, mode: CutMode) {
   }
 }
 
-Object.assign(window, { ai: { ...api, benchRun } })
+/** The longest gap between animation frames over `ms` with nothing running: the page's own floor. */
+function idleFrames(ms: number): Promise<number> {
+  return new Promise((done) => {
+    const start = performance.now()
+    let last = start, longest = 0
+    const tick = (t: number) => {
+      longest = Math.max(longest, t - last)
+      last = t
+      if (t - start < ms) requestAnimationFrame(tick)
+      else done(longest)
+    }
+    requestAnimationFrame(tick)
+  })
+}
+
+Object.assign(window, { ai: { ...api, benchRun, idleFrames } })
