@@ -4,9 +4,11 @@
 import { signal } from '@preact/signals'
 import { useEffect, useRef, useState } from 'preact/hooks'
 import { currentImage, settledCurrentImage, type CurrentImage } from '../studio/crop/current_image'
-import { state } from '../studio/store'
+import { setLiveSettings, state } from '../studio/store'
 import { isBuilt } from '../studio/workspace/built'
 import { selectTool } from '../studio/workspace/shell'
+import { openPrintSize } from '../studio/tools/halftone/open_print_size'
+import { widthFromEntry } from '../studio/tools/halftone/panel_texts'
 import { silkTool } from '../studio/tools/silk'
 import type { ToolId } from '../studio/tools/tool_record'
 import { formatDecimal } from '../studio/format'
@@ -82,9 +84,16 @@ function CheckDialog(props: { onClose: () => void }) {
     cancel()
     props.onClose()
   }
-  const fix = (tool: ToolId) => {
+  const fix = (tool: ToolId, finding?: FindingId) => {
     close()
-    selectTool(tool)
+    if (finding !== 'dpi') return selectTool(tool)
+    // The resolution's fix lands on the print size controls, with the width typed here offered there.
+    // The field's own range applies (a width typed beyond it is offered at the nearest end).
+    const typed = readCheckForm(widthText, detailText)
+    const cfg = state.peek().cfg
+    const widthCm = typed ? widthFromEntry(String(typed.widthCm)) : cfg.widthCm
+    if (widthCm !== cfg.widthCm) setLiveSettings({ ...cfg, widthCm })
+    openPrintSize()
   }
 
   useEffect(() => {
@@ -174,7 +183,7 @@ function CheckDialog(props: { onClose: () => void }) {
                           {highlight === f.id ? 'Mostrar todas' : 'Destacar na imagem'}
                         </button>
                       )}
-                      {f.fix && isBuilt(f.fix.tool) && <button onClick={() => fix(f.fix!.tool)}>{f.fix.label}</button>}
+                      {f.fix && isBuilt(f.fix.tool) && <button onClick={() => fix(f.fix!.tool, f.id)}>{f.fix.label}</button>}
                     </div>
                   </section>
                 ))}
