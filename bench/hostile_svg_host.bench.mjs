@@ -74,7 +74,7 @@ async function open(c) {
     const start = performance.now()
     await host.eval("document.querySelector('.image-panel button.primary').click()")
     const name = JSON.stringify(basename(c.path))
-    const size = JSON.stringify(`${c.size} · fica no seu navegador; nada é enviado.`)
+    const size = JSON.stringify(`${c.size} · fica neste computador; nada é enviado.`)
     await waitFor(host, `document.querySelector('.image-name')?.textContent === ${name} && document.querySelector('.image-size')?.textContent === ${size}`, 180_000)
     const ms = performance.now() - start
     const peak = memory.stop()
