@@ -1,15 +1,15 @@
 // The shirt mockup in Chromium: a selective halftone on the black garment image and on a recoloured
 // stand-in photograph (a test-only manifest: no photographs ship), the print moved and scaled by
-// pointer and keys, the simulated shirt, and the mockup PNG read back.
+// pointer, keys and two fingers, the simulated shirt, and the mockup PNG read back.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { readFileSync } from 'node:fs'
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { it } from 'node:test'
 import { fileURLToPath } from 'node:url'
 import { useStudio } from './support/browser.mjs'
 import { dir } from './support/fixtures.mjs'
-import { startHarness } from './support/harness.mjs'
+import { HARNESS_ROOT, startHarness } from './support/harness.mjs'
 
 const s = useStudio(startHarness)
 const page = () => s.b.page
@@ -48,9 +48,13 @@ const offset = async () => Number(await page().getByRole('slider', { name: 'Desl
 it('shows a selective halftone on the black garment and on a recoloured photo, moves and scales it, and exports the mockup', async () => {
   const photo = standInPhoto()
   const black = shipped.mockups.find((e) => e.shirtColor === 'preta')
-  await page().route('**/mockups/manifest.json', (r) => r.fulfill({ json: { version: 1, mockups: [black, standInEntry, { ...standInEntry, id: 'errada', files: { photo: '../x.png' } }] } }))
-  await page().route(`**/mockups/${black.files.photo}`, (r) => r.fulfill({ path: join(repo, 'ui/public/mockups', black.files.photo) }))
-  await page().route('**/mockups/foto-teste.png', (r) => r.fulfill({ path: photo }))
+  // The test pages have no garments of their own: this manifest and its files are served beside them.
+  const served = join(HARNESS_ROOT, 'mockups')
+  mkdirSync(served, { recursive: true })
+  const mockups = [black, standInEntry, { ...standInEntry, id: 'errada', files: { photo: '../x.png' } }]
+  writeFileSync(join(served, 'manifest.json'), JSON.stringify({ version: 1, mockups }))
+  copyFileSync(join(repo, 'ui/public/mockups', black.files.photo), join(served, black.files.photo))
+  copyFileSync(photo, join(served, 'foto-teste.png'))
   await page().goto(s.url)
   const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.image-panel').getByRole('button', { name: 'Enviar imagem' }).click()])
   await chooser.setFiles(logo())
@@ -111,6 +115,21 @@ it('shows a selective halftone on the black garment and on a recoloured photo, m
   await page().mouse.up()
   const c = await box()
   assert.ok(Math.abs(c.x - b.x) < 1.5 && Math.abs(c.y - b.y) < 1.5 && Math.abs(c.width - (b.width + 40)) < 2, JSON.stringify({ b, c }))
+  // Two fingers on the print moving apart from 40 to 80 px double it about its centre.
+  await handle().evaluate((el) => {
+    const r = el.getBoundingClientRect()
+    const y = r.top + r.height / 2
+    const x = r.left + r.width / 2
+    const touch = (type, id, at) => el.dispatchEvent(new PointerEvent(type, { pointerId: id, pointerType: 'touch', clientX: at, clientY: y, bubbles: true }))
+    touch('pointerdown', 11, x - 20)
+    touch('pointerdown', 12, x + 20)
+    touch('pointermove', 12, x + 40)
+    touch('pointermove', 12, x + 60)
+    touch('pointerup', 12, x + 60)
+    touch('pointerup', 11, x - 20)
+  })
+  const e = await box()
+  assert.ok(Math.abs(e.width / c.width - 2) < 0.02 && Math.abs(e.x + e.width / 2 - (c.x + c.width / 2)) < 1.5, JSON.stringify({ c, e }))
   await toolbar.getByRole('button', { name: 'Concluir' }).click()
 
   // The export: 1300 × 1430, no resolution chunk, named as a mockup, with the garment in its line.

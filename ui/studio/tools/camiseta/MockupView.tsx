@@ -96,12 +96,32 @@ export function MockupView(props: StageViewProps) {
   // Dragging the print or a corner: world deltas from screen deltas ÷ view scale.
   // Moves are measured from where the drag began, so pointer events between renders are not lost.
   const drag = useRef<{ id: number; x: number; y: number; moved: boolean; corner: Corner | null; from: typeof p } | null>(null)
+  // Two fingers on the print scale it by the ratio of their distances (from where the pinch began).
+  const fingers = useRef(new Map<number, { x: number; y: number }>())
+  const pinch = useRef<{ dist: number; from: typeof p } | null>(null)
+  const spread = () => {
+    const [a, b] = [...fingers.current.values()]
+    return Math.hypot(a.x - b.x, a.y - b.y)
+  }
   const onDown = (corner: Corner | null) => (e: PointerEvent) => {
     e.stopPropagation()
-    ;(e.currentTarget as HTMLElement).setPointerCapture(e.pointerId)
+    try {
+      ;(e.currentTarget as HTMLElement).setPointerCapture(e.pointerId)
+    } catch {
+      // a pointer already gone cannot be captured; its events still arrive here
+    }
+    if (!corner) fingers.current.set(e.pointerId, { x: e.clientX, y: e.clientY })
+    if (fingers.current.size === 2) {
+      drag.current = null
+      pinch.current = { dist: Math.max(1, spread()), from: p }
+      return
+    }
     drag.current = { id: e.pointerId, x: e.clientX, y: e.clientY, moved: false, corner, from: p }
   }
   const onMove = (e: PointerEvent) => {
+    if (fingers.current.has(e.pointerId)) fingers.current.set(e.pointerId, { x: e.clientX, y: e.clientY })
+    const pp = pinch.current
+    if (pp && fingers.current.size === 2) return change(scaleAbout(pp.from, spread() / pp.dist, calib, aspect), true)
     const d = drag.current
     if (!d || d.id !== e.pointerId) return
     if (!d.moved && Math.hypot(e.clientX - d.x, e.clientY - d.y) < 3) return
@@ -114,6 +134,11 @@ export function MockupView(props: StageViewProps) {
     }
   }
   const onUp = (e: PointerEvent) => {
+    fingers.current.delete(e.pointerId)
+    if (pinch.current) {
+      if (fingers.current.size < 2) pinch.current = null
+      return
+    }
     const d = drag.current
     if (!d || d.id !== e.pointerId) return
     drag.current = null
@@ -147,6 +172,7 @@ export function MockupView(props: StageViewProps) {
           onPointerDown={onDown(null)}
           onPointerMove={onMove}
           onPointerUp={onUp}
+          onPointerCancel={onUp}
           onKeyDown={onKey}
         >
           {artMessage.value && <span class="mockup-art-message" role="status">{artMessage.value}</span>}
