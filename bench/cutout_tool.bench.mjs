@@ -108,23 +108,28 @@ async function burst(values) {
       await new Promise((r) => setTimeout(r, 40))
     }
     const stage = document.querySelector('.fundo-stage')
-    const shown = async (n) => {
-      while (Number(stage.dataset.version) < before + n) await new Promise((r) => requestAnimationFrame(r))
+    const side = Number(stage.dataset.width)
+    /** The time when the stage first shows a newer result passing `test` (null after 60 s). */
+    const shown = async (test) => {
+      while (!(Number(stage.dataset.version) > before && test(Number(stage.dataset.width)))) {
+        if (performance.now() - last > 60000) return null
+        await new Promise((r) => requestAnimationFrame(r))
+      }
       await new Promise((r) => requestAnimationFrame(r)) // the frame that draws it
       return performance.now() - last
     }
-    const preview = await shown(1)
-    return { preview, full: await shown(2) }
+    const preview = await shown(() => true)
+    return { preview, full: await shown((w) => w === side) }
   }, { values, before })
 }
 const previews = []
 const fulls = []
 for (let i = 0; i < 8; i++) {
   const r = await burst([20 + i, 24 + i, 28 + i, 32 + i, 22 + i])
-  previews.push(r.preview)
-  fulls.push(r.full)
+  if (r.preview !== null) previews.push(r.preview)
+  if (r.full !== null) fulls.push(r.full)
 }
-console.log(`\nSlider to repainted preview in Chromium (${SIDE} × ${SIDE}, 8 bursts of 5 moves 40 ms apart):`)
+console.log(`\nSlider to repainted preview in Chromium (${SIDE} × ${SIDE}, 8 bursts of 5 moves 40 ms apart; ${8 - fulls.length} timed out):`)
 console.log(`  ours, half-size preview: median ${ms(median(previews))} ms, worst ${ms(Math.max(...previews))} ms after the last move (goal ≤ 250 ms)`)
 console.log(`  ours, full size: median ${ms(median(fulls))} ms, worst ${ms(Math.max(...fulls))} ms`)
 console.log(`  peer (ImageMagick flood fill of the same background, median of 3): ${ms(median(im))} ms`)

@@ -171,7 +171,7 @@ export function CutStage(props: StageViewProps) {
   }
   const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${v}|${bg}|${split}|${stroke?.pts.length ?? 0}|${liveCanvas ? 1 : 0}`
   return (
-    <div class="fundo-stage" data-version={version}>
+    <div class="fundo-stage" data-version={version} data-width={shown?.raster.width ?? 0}>
       <StageBar />
       <ZoomViewer
         world={world}
