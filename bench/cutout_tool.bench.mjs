@@ -91,14 +91,14 @@ await panel.getByRole('button', { name: 'Por cor' }).click()
 await panel.getByRole('button', { name: 'Detectar' }).click()
 await panel.locator('.fundo-preview-share').waitFor({ timeout: 60000 })
 await panel.getByRole('button', { name: 'Remover fundo' }).click()
-await panel.getByText(/^Fundo removido · \d+% da imagem saiu$/).waitFor({ timeout: 60000 })
+await page.waitForFunction((side) => Number(document.querySelector('.fundo-stage').dataset.width) === side, SIDE, { timeout: 60000 })
 
 const version = () => page.evaluate(() => Number(document.querySelector('.fundo-stage').dataset.version))
 /** A burst of tolerance moves; the times from the last one until the half-size preview and the
  *  full-size result are on screen. */
 async function burst(values) {
   const before = await version()
-  return page.evaluate(async ({ values, before }) => {
+  return page.evaluate(async ({ values, before, side }) => {
     const input = document.querySelector('.fundo-panel input[aria-label="Tolerância"]')
     let last = 0
     for (const v of values) {
@@ -108,7 +108,6 @@ async function burst(values) {
       await new Promise((r) => setTimeout(r, 40))
     }
     const stage = document.querySelector('.fundo-stage')
-    const side = Number(stage.dataset.width)
     /** The time when the stage first shows a newer result passing `test` (null after 60 s). */
     const shown = async (test) => {
       while (!(Number(stage.dataset.version) > before && test(Number(stage.dataset.width)))) {
@@ -120,7 +119,7 @@ async function burst(values) {
     }
     const preview = await shown(() => true)
     return { preview, full: await shown((w) => w === side) }
-  }, { values, before })
+  }, { values, before, side: SIDE })
 }
 const previews = []
 const fulls = []
