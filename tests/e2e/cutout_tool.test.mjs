@@ -35,13 +35,15 @@ function logo() {
 }
 
 /** Screen point of picture pixel (x, y): the picture is fitted, centred, in the stage's world (its
- *  height grown by 1.14) with 14 px of padding. */
+ *  height grown by 1.14) with 14 px of padding inside the area above the 60 px band of the scale bar
+ *  and zoom toolbar. */
 async function screenOf(x, y) {
   const box = await page().locator('.fundo-stage .zoom-canvas').boundingBox()
   const aspect = H / W
-  const scale = Math.min((box.width - 28) / 1, (box.height - 28) / (aspect * 1.14)) // screen px per world width
+  const free = box.height - 60
+  const scale = Math.min((box.width - 28) / 1, (free - 28) / (aspect * 1.14)) // screen px per world width
   const left = box.x + (box.width - scale) / 2
-  const top = box.y + (box.height - scale * aspect) / 2
+  const top = box.y + (free - scale * aspect) / 2
   return { x: left + (x / W) * scale, y: top + (y / H) * scale * aspect }
 }
 

@@ -39,8 +39,9 @@ const PAGE_HELPERS = `
   window.kpAt = (x, y) => {
     const r = document.querySelector('.fundo-stage .zoom-canvas').getBoundingClientRect()
     const aspect = ${H / W}
-    const scale = Math.min(r.width - 28, (r.height - 28) / (aspect * 1.14))
-    return [r.left + (r.width - scale) / 2 + (x / ${W}) * scale, r.top + (r.height - scale * aspect) / 2 + (y / ${H}) * scale * aspect]
+    const free = r.height - 60 // above the scale bar and zoom toolbar
+    const scale = Math.min(r.width - 28, (free - 28) / (aspect * 1.14))
+    return [r.left + (r.width - scale) / 2 + (x / ${W}) * scale, r.top + (free - scale * aspect) / 2 + (y / ${H}) * scale * aspect]
   }
   window.kpPointer = (type, x, y, buttons) => {
     const [cx, cy] = window.kpAt(x, y)

@@ -18,6 +18,7 @@ import {
   INTERACTION_MS,
   keyView,
   makeFrame,
+  overlayInsets,
   panBy,
   pinchView,
   resizedView,
@@ -147,7 +148,7 @@ export function ZoomViewer(props: ZoomViewerProps) {
     }
     const layout = (viewport: Size, reset: boolean) => {
       const p = live.current
-      const next = makeFrame(p.world, viewport, p.maxScale, !!p.looseBounds, p.padding)
+      const next = makeFrame(p.world, viewport, p.maxScale, !!p.looseBounds, p.padding, overlayInsets(!!p.scaleBar))
       ratio.current = canvasPixelRatio(window.devicePixelRatio || 1, viewport)
       const before = frame.current
       frame.current = next

@@ -8,8 +8,13 @@ export type Point = Readonly<{ x: number; y: number }>
 export type View = Readonly<{ zoom: number; cx: number; cy: number }>
 export type Rect = Readonly<{ x: number; y: number; w: number; h: number }>
 
-/** What every rule needs besides the view. `viewport` is in CSS pixels, `world` in world units. */
-export type ViewFrame = Readonly<{ world: Size; viewport: Size; fit: number; maxZoom: number; loose: boolean }>
+/** Bands along the viewport's edges that overlays cover (the zoom toolbar and the scale bar), in CSS px. */
+export type Insets = Readonly<{ top: number; right: number; bottom: number; left: number }>
+export const NO_INSETS: Insets = { top: 0, right: 0, bottom: 0, left: 0 }
+
+/** What every rule needs besides the view. `viewport` is in CSS pixels, `world` in world units; the
+ *  free area is the viewport less `inset`: a fitted world lies inside it, centred. */
+export type ViewFrame = Readonly<{ world: Size; viewport: Size; fit: number; maxZoom: number; loose: boolean; inset?: Insets }>
 
 export const DEFAULT_PADDING = 14
 export const WHEEL_K = 0.0018
@@ -20,10 +25,17 @@ export const DOUBLE_CLICK_FIT_ABOVE = 2.4
 export const INTERACTION_MS = 170
 export const MAX_DEVICE_PIXELS = 16_000_000
 
-/** Screen pixels per world unit at zoom 1. The padded viewport sides count as at least 1 px. */
-export function fitScale(world: Size, viewport: Size, padding = DEFAULT_PADDING): number {
-  const vw = Math.max(1, viewport.w - 2 * padding)
-  const vh = Math.max(1, viewport.h - 2 * padding)
+/** The bottom band the viewer's own overlays cover: the zoom toolbar (10 px from the edge, 34 px high)
+ *  and, when shown, the scale bar (10 px from the edge, 50 px high); heights fixed in styles.css. */
+export function overlayInsets(scaleBar: boolean): Insets {
+  return { ...NO_INSETS, bottom: scaleBar ? 60 : 44 }
+}
+
+/** Screen pixels per world unit at zoom 1: the world inside the free area with `padding` around it.
+ *  The padded sides count as at least 1 px. */
+export function fitScale(world: Size, viewport: Size, padding = DEFAULT_PADDING, inset = NO_INSETS): number {
+  const vw = Math.max(1, viewport.w - inset.left - inset.right - 2 * padding)
+  const vh = Math.max(1, viewport.h - inset.top - inset.bottom - 2 * padding)
   return Math.min(vw / world.w, vh / world.h)
 }
 
@@ -31,20 +43,31 @@ export function maxZoomFor(fit: number, maxScale: number): number {
   return Math.max(4, maxScale / fit)
 }
 
-export function makeFrame(world: Size, viewport: Size, maxScale: number, loose = false, padding = DEFAULT_PADDING): ViewFrame {
-  const fit = fitScale(world, viewport, padding)
-  return { world, viewport, fit, maxZoom: maxZoomFor(fit, maxScale), loose }
+export function makeFrame(world: Size, viewport: Size, maxScale: number, loose = false, padding = DEFAULT_PADDING, inset = NO_INSETS): ViewFrame {
+  const fit = fitScale(world, viewport, padding, inset)
+  return { world, viewport, fit, maxZoom: maxZoomFor(fit, maxScale), loose, inset }
 }
 
 export const screenScale = (v: View, f: ViewFrame) => f.fit * v.zoom
-export const fittedView = (f: ViewFrame): View => ({ zoom: 1, cx: f.world.w / 2, cy: f.world.h / 2 })
+
+/** The view centre that puts the world's middle at the free area's middle, at a screen scale. */
+function freeCentre(f: ViewFrame, scale: number): Point {
+  const i = f.inset ?? NO_INSETS
+  return { x: f.world.w / 2 - (i.left - i.right) / 2 / scale, y: f.world.h / 2 - (i.top - i.bottom) / 2 / scale }
+}
+
+export function fittedView(f: ViewFrame): View {
+  const c = freeCentre(f, f.fit)
+  return { zoom: 1, cx: c.x, cy: c.y }
+}
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v))
 
-function clampAxis(c: number, worldSide: number, viewportSide: number, scale: number): number {
-  const half = viewportSide / 2 / scale
-  if (worldSide * scale <= viewportSide) return worldSide / 2
-  return clamp(c, half, worldSide - half)
+/** One axis: a world side that fits in the free side sits centred in it (at `centred`); a larger one
+ *  covers the free side, its edges at most as far in as the bands `lo` and `hi`. */
+function clampAxis(c: number, worldSide: number, viewportSide: number, scale: number, lo: number, hi: number, centred: number): number {
+  if (worldSide * scale <= viewportSide - lo - hi) return centred
+  return clamp(c, (viewportSide / 2 - lo) / scale, worldSide - (viewportSide / 2 - hi) / scale)
 }
 
 /** The rule applied after every change; returns the same object when nothing moves. */
@@ -52,14 +75,16 @@ export function clampView(v: View, f: ViewFrame): View {
   const zoom = clamp(Number.isFinite(v.zoom) ? v.zoom : 1, 1, f.maxZoom)
   let cx: number
   let cy: number
+  const s = f.fit * zoom
+  const mid = freeCentre(f, s)
   if (f.loose) {
     const centred = zoom <= 1.0001
-    cx = centred ? f.world.w / 2 : clamp(v.cx, 0, f.world.w)
-    cy = centred ? f.world.h / 2 : clamp(v.cy, 0, f.world.h)
+    cx = centred ? mid.x : clamp(v.cx, 0, f.world.w)
+    cy = centred ? mid.y : clamp(v.cy, 0, f.world.h)
   } else {
-    const s = f.fit * zoom
-    cx = clampAxis(v.cx, f.world.w, f.viewport.w, s)
-    cy = clampAxis(v.cy, f.world.h, f.viewport.h, s)
+    const i = f.inset ?? NO_INSETS
+    cx = clampAxis(v.cx, f.world.w, f.viewport.w, s, i.left, i.right, mid.x)
+    cy = clampAxis(v.cy, f.world.h, f.viewport.h, s, i.top, i.bottom, mid.y)
   }
   return zoom === v.zoom && cx === v.cx && cy === v.cy ? v : { zoom, cx, cy }
 }

@@ -8,7 +8,10 @@ import {
   fitScale,
   keyView,
   makeFrame,
+  NO_INSETS,
+  overlayInsets,
   pinchView,
+  worldToScreen,
   printSizeZoom,
   resizedView,
   screenToWorld,
@@ -57,6 +60,35 @@ describe('fit and clamping', () => {
     const v = clampView({ zoom: 3, cx: 0, cy: 0 }, wide) // 23.16 px/cm: height 231 px fits in 600
     expect(v.cy).toBe(5)
     expect(v.cx).toBeCloseTo(400 / (wide.fit * 3), 9)
+  })
+})
+
+describe('overlays along the bottom', () => {
+  // The 25 × 20 cm world above with the scale bar's 60 px band: fit = min(772/25, 512/20) = 25.6 px/cm.
+  const band = overlayInsets(true)
+  it.each([
+    ['tight', makeFrame(world, vp, 200, false, undefined, band)],
+    ['loose', makeFrame(world, vp, 200, true, undefined, band)],
+  ])('a fitted %s world lies inside the free area, centred in it', (_, f) => {
+    expect(f.fit).toBeCloseTo(25.6, 10)
+    for (const v of [clampView({ zoom: 1, cx: 0, cy: 0 }, f), keyView({ zoom: 3, cx: 1, cy: 1 }, f, '0')!]) {
+      const top = worldToScreen(v, f, { x: 0, y: 0 })
+      const bottom = worldToScreen(v, f, { x: 25, y: 20 })
+      expect(top.y).toBeCloseTo(14, 9)
+      expect(600 - bottom.y).toBeCloseTo(60 + 14, 9)
+      expect(top.x).toBeCloseTo(800 - bottom.x, 9)
+    }
+  })
+
+  it('a zoomed world can be panned until its edge meets the band, not further', () => {
+    const f = makeFrame(world, vp, 200, false, undefined, band)
+    const v = clampView({ zoom: 2, cx: 12.5, cy: 100 }, f)
+    expect(worldToScreen(v, f, { x: 0, y: 20 }).y).toBeCloseTo(600 - 60, 9)
+    expect(worldToScreen(clampView({ ...v, cy: -100 }, f), f, { x: 0, y: 0 }).y).toBeCloseTo(0, 9)
+  })
+
+  it('without overlays the frame is the padded viewport', () => {
+    expect(makeFrame(world, vp, 200, false, undefined, NO_INSETS).fit).toBe(frame.fit)
   })
 })
 
