@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <unordered_set>
 
@@ -12,6 +13,7 @@
 #include "engine/halftone/grid.h"
 #include "engine/halftone/sampler.h"
 #include "engine/halftone/tone.h"
+#include "engine/imaging/premultiplied.h"
 #include "engine/imaging/reduce.h"
 
 namespace kp {
@@ -34,21 +36,51 @@ bool protectionBand(ProtectionStrength p, double& p0, double& p1) {
   return false;
 }
 
+// Size and pixels of a raster folded into 64 bits, eight bytes at a time.
+uint64_t fingerprint(RasterView img) {
+  uint64_t h = uint64_t(uint32_t(img.width)) << 32 | uint32_t(img.height);
+  auto mix = [&h](uint64_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  };
+  const int64_t rowBytes = 4 * int64_t{img.width};
+  for (int32_t y = 0; y < img.height; ++y) {
+    const uint8_t* row = img.row(y);
+    int64_t i = 0;
+    for (; i + 8 <= rowBytes; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + i, 8);
+      mix(v);
+    }
+    if (i < rowBytes) {
+      uint64_t v = 0;
+      std::memcpy(&v, row + i, size_t(rowBytes - i));
+      mix(v);
+    }
+  }
+  return h;
+}
+
 std::string signalKey(Rgb8 c, RemovalMethod method, ProtectionStrength protection) {
   return toHex(c) + "|" + methodName(method) + "|" + strengthName(protection);
 }
 
 // Reach limit: beyond 35 % of the reach from the nearest removed pixel the art rises toward solid.
-void applyReach(std::vector<float>& m, RasterView img, double reachPx) {
+// `d` is working space for the distances.
+void applyReach(std::vector<float>& m, RasterView img, double reachPx, std::vector<float>& d) {
   const int32_t w = img.width, h = img.height;
   constexpr float kFar = 1e30f;
-  std::vector<float> d(m.size(), kFar);
+  d.resize(m.size());
   bool anySeed = false;
-  for (int32_t y = 0; y < h; ++y)
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* px = img.row(y);
     for (int32_t x = 0; x < w; ++x) {
       const int64_t i = int64_t{y} * w + x;
-      if (img.pixel(x, y)[3] > 0 && m[i] <= 0.5f / 255) d[i] = 0, anySeed = true;
+      const bool seed = px[4 * x + 3] > 0 && m[i] <= 0.5f / 255;
+      d[i] = seed ? 0 : kFar;
+      anySeed = anySeed || seed;
     }
+  }
   if (anySeed) {
     constexpr float kDiag = std::numbers::sqrt2_v<float>;
     for (int32_t y = 0; y < h; ++y)
@@ -112,9 +144,10 @@ std::vector<uint8_t> protectDetail(const std::vector<float>& m, int32_t w, int32
 }
 
 // Noise clean-up: small 8-connected islands of transition that touch no solid ink are removed.
-void removeNoise(std::vector<uint8_t>& mask, int32_t w, int32_t h, double area) {
+// `seen` is working space.
+void removeNoise(std::vector<uint8_t>& mask, int32_t w, int32_t h, double area, std::vector<uint8_t>& seen) {
   auto transition = [](uint8_t v) { return v > kRemovedMax && v < kSolidMin; };
-  std::vector<uint8_t> seen(mask.size(), 0);
+  seen.assign(mask.size(), 0);
   std::vector<int64_t> component, stack;
   for (int64_t start = 0; start < int64_t(mask.size()); ++start) {
     if (seen[start] || !transition(mask[start])) continue;
@@ -139,6 +172,26 @@ void removeNoise(std::vector<uint8_t>& mask, int32_t w, int32_t h, double area) 
     if (!touchesSolid && double(component.size()) < area)
       for (const int64_t i : component) mask[i] = 0;
   }
+}
+
+// The pyramid of the transition colour, as buildLevels makes it, but taking level 0 over instead of
+// copying it: each next level the exact premultiplied area halving of the one before.
+std::vector<Raster> colourPyramid(Raster level0) {
+  const std::vector<PixelSize> sizes = levelSizes(level0.width, level0.height);
+  std::vector<Raster> levels;
+  levels.reserve(sizes.size());
+  levels.push_back(std::move(level0));
+  RasterRows base(levels[0].view());
+  PremultipliedImage previous;
+  for (size_t k = 1; k < sizes.size(); ++k) {
+    ImageRows previousRows(previous);
+    PremultipliedRows& from = k == 1 ? static_cast<PremultipliedRows&>(base) : previousRows;
+    AreaResampledRows half(from, sizes[k].width, sizes[k].height);
+    previous = collectRows(half);
+    ImageRows rows(previous);
+    levels.push_back(unpremultiplyRows(rows));
+  }
+  return levels;
 }
 
 // The cover pyramid: one byte per pixel, halved with the alpha weights of the colour pyramid.
@@ -275,14 +328,34 @@ std::vector<float> differenceSignal(RasterView img, Rgb8 removeColor, RemovalMet
   return out;
 }
 
-const std::vector<float>& cachedDifferenceSignal(SignalCache& cache, RasterView img, Rgb8 removeColor,
-                                                 RemovalMethod method, ProtectionStrength protection) {
+const SignalCache::Entry& cachedSignalEntry(SignalCache& cache, RasterView img, Rgb8 removeColor, RemovalMethod method,
+                                           ProtectionStrength protection) {
+  const uint64_t source = fingerprint(img);
+  if (source != cache.source) cache.entries.clear(), cache.source = source;
   const std::string key = signalKey(removeColor, method, protection);
   for (const SignalCache::Entry& e : cache.entries)
-    if (e.key == key) return e.signal;
+    if (e.key == key) return e;
   if (cache.entries.size() > 3) cache.entries.clear();
-  cache.entries.push_back({key, differenceSignal(img, removeColor, method, protection)});
-  return cache.entries.back().signal;
+  SignalCache::Entry e{key, differenceSignal(img, removeColor, method, protection)};
+  e.steps.resize(e.signal.size());
+  e.histogram.assign(64, 0);
+  for (int32_t y = 0; y < img.height; ++y) {
+    const uint8_t* px = img.row(y);
+    for (int32_t x = 0; x < img.width; ++x) {
+      const int64_t i = int64_t{y} * img.width + x;
+      e.steps[i] = static_cast<uint8_t>(std::lround(e.signal[i] * 255));
+      if (px[4 * x + 3] == 0) continue;
+      ++e.visible;
+      ++e.histogram[std::min<int64_t>(63, static_cast<int64_t>(std::floor(e.signal[i] * 64)))];
+    }
+  }
+  cache.entries.push_back(std::move(e));
+  return cache.entries.back();
+}
+
+const std::vector<float>& cachedDifferenceSignal(SignalCache& cache, RasterView img, Rgb8 removeColor,
+                                                 RemovalMethod method, ProtectionStrength protection) {
+  return cachedSignalEntry(cache, img, removeColor, method, protection).signal;
 }
 
 std::vector<float> levelsTable(const MaskLevels& levels) {
@@ -329,17 +402,22 @@ SelectiveLayers buildSelectiveLayers(RasterView img, const SelectiveParams& p, S
   const double cellPx = 2.54 / std::max(1.0, p.lpi) * k;
 
   SignalCache local;
-  const std::vector<float>& signal =
-      cachedDifferenceSignal(cache ? *cache : local, img, p.removeColor, p.method, p.protection);
+  SignalCache& store = cache ? *cache : local;
+  const SignalCache::Entry& signal = cachedSignalEntry(store, img, p.removeColor, p.method, p.protection);
+  SignalCache::Scratch& scratch = store.scratch;
   const std::vector<float> table = levelsTable(p.levels);
-  std::vector<float> m(static_cast<size_t>(n), 0.0f);
-  for (int32_t y = 0; y < h; ++y)
+  std::vector<float>& m = scratch.mask;
+  m.resize(static_cast<size_t>(n));
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* px = img.row(y);
+    const uint8_t* steps = signal.steps.data() + int64_t{y} * w;
+    float* row = m.data() + int64_t{y} * w;
     for (int32_t x = 0; x < w; ++x) {
-      const int64_t i = int64_t{y} * w + x;
-      const uint8_t a = img.pixel(x, y)[3];
-      if (a > 0) m[i] = table[std::lround(signal[i] * 255)] * a / 255.0f;
+      const uint8_t a = px[4 * x + 3];
+      row[x] = a > 0 ? table[steps[x]] * a / 255.0f : 0.0f;
     }
-  if (p.mode == SelectiveMode::selective && p.fadeMm) applyReach(m, img, *p.fadeMm / 10 * k);
+  }
+  if (p.mode == SelectiveMode::selective && p.fadeMm) applyReach(m, img, *p.fadeMm / 10 * k, scratch.distance);
 
   if (p.mode == SelectiveMode::remove) {
     out.mask.resize(static_cast<size_t>(n));
@@ -348,45 +426,51 @@ SelectiveLayers buildSelectiveLayers(RasterView img, const SelectiveParams& p, S
     const double factor = p.detail == EdgeProtection::normal ? 0.9 : p.detail == EdgeProtection::strong ? 0.45 : 0;
     out.mask = protectDetail(m, w, h, factor, cellPx, out.stats.edges);
     const double area = p.cleanup == DotCleanup::strong ? 4 : p.cleanup == DotCleanup::normal ? 1.5 : 0;
-    if (area > 0) removeNoise(out.mask, w, h, cellPx * cellPx * area);
+    if (area > 0) removeNoise(out.mask, w, h, cellPx * cellPx * area, scratch.seen);
   }
-  std::vector<float>().swap(m);
 
-  out.histogram.assign(64, 0);
-  const bool rule = p.mode != SelectiveMode::selective || p.transitionOnly;
+  out.histogram = signal.histogram;
+  out.stats.pixels = signal.visible;
+  const bool screened = p.mode == SelectiveMode::selective;
+  const bool rule = !screened || p.transitionOnly;
   out.solid = Raster(w, h);
   out.support.assign(static_cast<size_t>(n), 0);
-  Raster colour(w, h);
-  std::vector<uint8_t> cover(static_cast<size_t>(n), 0);
+  // The transition's colour (opaque where it is screened) and coverage; every pixel is written, so
+  // the buffers of the previous build need no clearing.
+  Raster& colour = scratch.colour;
+  std::vector<uint8_t>& cover = scratch.cover;
+  if (screened) {
+    if (colour.width != w || colour.height != h) colour = Raster(w, h);
+    cover.resize(static_cast<size_t>(n));
+  }
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const int64_t i = int64_t{y} * w + x;
       const uint8_t* px = img.pixel(x, y);
-      if (px[3] == 0) continue;
-      const uint8_t v = out.mask[i];
-      ++out.stats.pixels;
-      ++out.histogram[std::min<int64_t>(63, static_cast<int64_t>(std::floor(signal[i] * 64)))];
-      if (v <= kRemovedMax) {
-        ++out.stats.removed;
-        continue;
+      int64_t j = 0;
+      if (px[3] > 0) {
+        const uint8_t v = out.mask[i];
+        if (v <= kRemovedMax) {
+          ++out.stats.removed;
+        } else {
+          (v >= kSolidMin ? out.stats.solid : out.stats.transition)++;
+          out.support[i] = 255;
+          if (rule && v >= kSolidMin) std::copy_n(px, 4, out.solid.pixel(x, y));
+          else j = rule ? v : std::lround(v * std::clamp(selectiveTone(p, {px[0], px[1], px[2]}), 0.0, 1.0));
+        }
       }
-      (v >= kSolidMin ? out.stats.solid : out.stats.transition)++;
-      out.support[i] = 255;
-      if (rule && v >= kSolidMin) {
-        std::copy_n(px, 4, out.solid.pixel(x, y));
-        continue;
-      }
-      const int64_t j = rule ? v : std::lround(v * std::clamp(selectiveTone(p, {px[0], px[1], px[2]}), 0.0, 1.0));
-      if (j <= 0) continue;
+      if (!screened) continue;
       uint8_t* c = colour.pixel(x, y);
-      c[0] = px[0], c[1] = px[1], c[2] = px[2], c[3] = 255;
-      cover[i] = static_cast<uint8_t>(j);
+      if (j > 0) c[0] = px[0], c[1] = px[1], c[2] = px[2], c[3] = 255;
+      else c[0] = c[1] = c[2] = c[3] = 0;
+      cover[i] = static_cast<uint8_t>(std::max<int64_t>(j, 0));
     }
-  if (p.mode != SelectiveMode::selective) return out;
-  const std::vector<Raster> colourLevels = buildLevels(colour.view());
-  colour = Raster{};
-  const std::vector<std::vector<uint8_t>> coverPyramid = coverLevels(std::move(cover), colourLevels);
+  if (!screened) return out;
+  std::vector<Raster> colourLevels = colourPyramid(std::move(colour));
+  std::vector<std::vector<uint8_t>> coverPyramid = coverLevels(std::move(cover), colourLevels);
   out.dots = selectiveDots(colourLevels, coverPyramid, p, limits, out.isolatedRemoved);
+  colour = std::move(colourLevels[0]);
+  cover = std::move(coverPyramid[0]);
   return out;
 }
 

@@ -17,13 +17,25 @@
 namespace kp {
 
 // Difference signals of one analysis raster, kept per removal colour, method and protection so
-// that moving the level sliders never recomputes OKLab distances. At most four are kept.
+// that moving the level sliders never recomputes OKLab distances; a raster with other pixels
+// starts the cache afresh. At most four are kept. Beside
+// them, the working buffers of the builds on that raster, reused from one build to the next.
 struct SignalCache {
   struct Entry {
     std::string key;
     std::vector<float> signal;
+    std::vector<uint8_t> steps;        // round(signal × 255): the levels table's index
+    std::vector<int64_t> histogram;    // 64 counts of the signal over the visible pixels
+    int64_t visible = 0;
   };
+  struct Scratch {
+    std::vector<float> mask, distance;
+    std::vector<uint8_t> seen, cover;
+    Raster colour;
+  };
+  uint64_t source = 0;  // fingerprint of the raster the entries were made from
   std::vector<Entry> entries;
+  Scratch scratch;
 };
 
 // 0 (the fabric colour itself) to 1, per pixel; 0 for transparent pixels.
@@ -31,6 +43,8 @@ struct SignalCache {
                                                   ProtectionStrength protection);
 [[nodiscard]] const std::vector<float>& cachedDifferenceSignal(SignalCache& cache, RasterView analysis, Rgb8 removeColor,
                                                                RemovalMethod method, ProtectionStrength protection);
+[[nodiscard]] const SignalCache::Entry& cachedSignalEntry(SignalCache& cache, RasterView analysis, Rgb8 removeColor,
+                                                         RemovalMethod method, ProtectionStrength protection);
 
 // The mask of the levels: 0 for v at or below black, 1 at or above white, u^(1/γ) between.
 [[nodiscard]] std::vector<float> levelsTable(const MaskLevels& levels);

@@ -92,6 +92,59 @@ TEST(SelectiveSignal, TheCacheKeepsAtMostFourSignals) {
   EXPECT_EQ(cache.entries.size(), 1u);  // emptied when a fifth arrived
 }
 
+// A build that reuses the cache of earlier builds (signal, working buffers) gives exactly what a
+// fresh build gives, also after the levels move and after the raster's pixels change.
+TEST(SelectiveLayers, BuildsOnACacheMatchFreshBuilds) {
+  // On the fabric's black, 6 × 3 cm: a soft ramp to orange above, a dark grey disc below and a
+  // transparent corner.
+  Raster art = filled(120, 60, {0, 0, 0});
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 120; ++x) {
+      if (y < 30) put(art, x, y, {uint8_t(x), uint8_t(x / 2), 10});
+      if (std::hypot(x - 90, y - 45) < 12) put(art, x, y, {40, 40, 40});
+      if (x < 10 && y < 10) art.pixel(x, y)[3] = 0;
+    }
+  Raster edited = art;
+  for (int32_t y = 20; y < 40; ++y)
+    for (int32_t x = 30; x < 60; ++x) put(edited, x, y, {250, 240, 40});
+  auto expectSame = [](const SelectiveLayers& a, const SelectiveLayers& b) {
+    EXPECT_EQ(a.mask, b.mask);
+    EXPECT_EQ(a.stats, b.stats);
+    EXPECT_EQ(a.histogram, b.histogram);
+    EXPECT_EQ(a.solid, b.solid);
+    EXPECT_EQ(a.support, b.support);
+    EXPECT_EQ(a.dots, b.dots);
+    EXPECT_EQ(a.isolatedRemoved, b.isolatedRemoved);
+  };
+  struct Case {
+    const Raster* art;
+    SelectiveMode mode;
+    uint8_t black, white;
+    double gamma;
+  };
+  const Case cases[] = {
+      {&art, SelectiveMode::selective, 12, 235, 1.0},   {&art, SelectiveMode::selective, 30, 200, 1.6},
+      {&art, SelectiveMode::remove, 30, 200, 1.6},      {&art, SelectiveMode::selective, 0, 160, 0.7},
+      {&edited, SelectiveMode::selective, 0, 160, 0.7}, {&edited, SelectiveMode::selective, 12, 235, 1.0},
+      {&art, SelectiveMode::selective, 12, 235, 1.0},
+  };
+  SignalCache cache;
+  SelectiveLayers previous;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.art == &art ? "art " : "edited ") << int(c.black) << "-" << int(c.white));
+    SelectiveParams p = blackFabric(6, 3);
+    p.fadeMm = 15;
+    p.mode = c.mode;
+    p.levels.black = c.black, p.levels.white = c.white, p.levels.gamma = c.gamma;
+    const SelectiveLayers cached = buildSelectiveLayers(c.art->view(), p, &cache);
+    expectSame(cached, buildSelectiveLayers(c.art->view(), p));
+    if (c.mode == SelectiveMode::selective) EXPECT_GT(cached.dots.count(), 0);
+    EXPECT_NE(cached.mask, previous.mask);  // every step changes the result
+    previous = cached;
+  }
+  EXPECT_EQ(cache.entries.size(), 1u);  // the edit started the cache afresh
+}
+
 TEST(SelectiveLayers, SolidKeepsTheExactColourAndTransitionBecomesDots) {
   // Left half royal blue, right half dark grey, on a 4 × 2 cm art.
   Raster art(80, 40);
