@@ -66,54 +66,76 @@ std::string signalKey(Rgb8 c, RemovalMethod method, ProtectionStrength protectio
 }
 
 // Reach limit: beyond 35 % of the reach from the nearest removed pixel the art rises toward solid.
-// `d` is working space for the distances.
-void applyReach(std::vector<float>& m, RasterView img, double reachPx, std::vector<float>& d) {
+// The distances, and the value each pixel rises to, are worked out again only when the removed
+// pixels (the seeds), the size or the reach differ from the build that made the scratch's.
+void applyReach(std::vector<float>& m, RasterView img, double reachPx, SignalCache::Scratch& scratch) {
   const int32_t w = img.width, h = img.height;
-  constexpr float kFar = 1e30f;
-  d.resize(m.size());
-  bool anySeed = false;
-  for (int32_t y = 0; y < h; ++y) {
+  std::vector<float>& d = scratch.lift;
+  auto seedAt = [&](const uint8_t* px, int32_t x, int64_t i) { return px[4 * x + 3] > 0 && m[i] <= 0.5f / 255; };
+  bool same = d.size() == m.size() && scratch.liftWidth == w && scratch.liftReachPx == reachPx;
+  for (int32_t y = 0; y < h && same; ++y) {
     const uint8_t* px = img.row(y);
     for (int32_t x = 0; x < w; ++x) {
       const int64_t i = int64_t{y} * w + x;
-      const bool seed = px[4 * x + 3] > 0 && m[i] <= 0.5f / 255;
-      d[i] = seed ? 0 : kFar;
-      anySeed = anySeed || seed;
+      if ((d[i] < 0) != seedAt(px, x, i)) {
+        same = false;
+        break;
+      }
     }
   }
-  if (anySeed) {
-    constexpr float kDiag = std::numbers::sqrt2_v<float>;
+  if (!same) {
+    constexpr float kFar = 1e30f;
+    d.resize(m.size());
+    scratch.liftWidth = w, scratch.liftReachPx = reachPx;
+    bool anySeed = false;
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* px = img.row(y);
+      for (int32_t x = 0; x < w; ++x) {
+        const int64_t i = int64_t{y} * w + x;
+        const bool seed = seedAt(px, x, i);
+        d[i] = seed ? 0 : kFar;
+        anySeed = anySeed || seed;
+      }
+    }
+    if (anySeed) {
+      constexpr float kDiag = std::numbers::sqrt2_v<float>;
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          float& v = d[int64_t{y} * w + x];
+          if (x > 0) v = std::min(v, d[int64_t{y} * w + x - 1] + 1);
+          if (y > 0) {
+            const float* up = &d[int64_t{y - 1} * w + x];
+            v = std::min(v, up[0] + 1);
+            if (x > 0) v = std::min(v, up[-1] + kDiag);
+            if (x + 1 < w) v = std::min(v, up[1] + kDiag);
+          }
+        }
+      for (int32_t y = h - 1; y >= 0; --y)
+        for (int32_t x = w - 1; x >= 0; --x) {
+          float& v = d[int64_t{y} * w + x];
+          if (x + 1 < w) v = std::min(v, d[int64_t{y} * w + x + 1] + 1);
+          if (y + 1 < h) {
+            const float* down = &d[int64_t{y + 1} * w + x];
+            v = std::min(v, down[0] + 1);
+            if (x + 1 < w) v = std::min(v, down[1] + kDiag);
+            if (x > 0) v = std::min(v, down[-1] + kDiag);
+          }
+        }
+    }
+    // Distances to lifts: seeds -1, transparent pixels 0 (neither changes the mask).
     for (int32_t y = 0; y < h; ++y)
       for (int32_t x = 0; x < w; ++x) {
-        float& v = d[int64_t{y} * w + x];
-        if (x > 0) v = std::min(v, d[int64_t{y} * w + x - 1] + 1);
-        if (y > 0) {
-          const float* up = &d[int64_t{y - 1} * w + x];
-          v = std::min(v, up[0] + 1);
-          if (x > 0) v = std::min(v, up[-1] + kDiag);
-          if (x + 1 < w) v = std::min(v, up[1] + kDiag);
+        const int64_t i = int64_t{y} * w + x;
+        const uint8_t a = img.pixel(x, y)[3];
+        if (a == 0 || d[i] == 0) {
+          d[i] = a == 0 ? 0.0f : -1.0f;
+          continue;
         }
-      }
-    for (int32_t y = h - 1; y >= 0; --y)
-      for (int32_t x = w - 1; x >= 0; --x) {
-        float& v = d[int64_t{y} * w + x];
-        if (x + 1 < w) v = std::min(v, d[int64_t{y} * w + x + 1] + 1);
-        if (y + 1 < h) {
-          const float* down = &d[int64_t{y + 1} * w + x];
-          v = std::min(v, down[0] + 1);
-          if (x + 1 < w) v = std::min(v, down[1] + kDiag);
-          if (x > 0) v = std::min(v, down[-1] + kDiag);
-        }
+        const double t = anySeed ? std::clamp((d[i] - kNoLiftShare * reachPx) / std::max(1e-6, (1 - kNoLiftShare) * reachPx), 0.0, 1.0) : 1.0;
+        d[i] = static_cast<float>(smoothstep01(t) * a / 255);
       }
   }
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const int64_t i = int64_t{y} * w + x;
-      const uint8_t a = img.pixel(x, y)[3];
-      if (a == 0 || d[i] == 0) continue;
-      const double t = anySeed ? std::clamp((d[i] - kNoLiftShare * reachPx) / std::max(1e-6, (1 - kNoLiftShare) * reachPx), 0.0, 1.0) : 1.0;
-      m[i] = std::max(m[i], static_cast<float>(smoothstep01(t) * a / 255));
-    }
+  for (size_t i = 0; i < m.size(); ++i) m[i] = std::max(m[i], d[i]);
 }
 
 // Detail protection: a transition steeper than p per cell width is cut into ink or fabric. The
@@ -331,7 +353,7 @@ std::vector<float> differenceSignal(RasterView img, Rgb8 removeColor, RemovalMet
 const SignalCache::Entry& cachedSignalEntry(SignalCache& cache, RasterView img, Rgb8 removeColor, RemovalMethod method,
                                            ProtectionStrength protection) {
   const uint64_t source = fingerprint(img);
-  if (source != cache.source) cache.entries.clear(), cache.source = source;
+  if (source != cache.source) cache.entries.clear(), cache.scratch = {}, cache.source = source;
   const std::string key = signalKey(removeColor, method, protection);
   for (const SignalCache::Entry& e : cache.entries)
     if (e.key == key) return e;
@@ -417,7 +439,7 @@ SelectiveLayers buildSelectiveLayers(RasterView img, const SelectiveParams& p, S
       row[x] = a > 0 ? table[steps[x]] * a / 255.0f : 0.0f;
     }
   }
-  if (p.mode == SelectiveMode::selective && p.fadeMm) applyReach(m, img, *p.fadeMm / 10 * k, scratch.distance);
+  if (p.mode == SelectiveMode::selective && p.fadeMm) applyReach(m, img, *p.fadeMm / 10 * k, scratch);
 
   if (p.mode == SelectiveMode::remove) {
     out.mask.resize(static_cast<size_t>(n));

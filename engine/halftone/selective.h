@@ -29,7 +29,10 @@ struct SignalCache {
     int64_t visible = 0;
   };
   struct Scratch {
-    std::vector<float> mask, distance;
+    std::vector<float> mask;
+    std::vector<float> lift;  // what the reach raises each pixel to; -1 where it starts
+    int32_t liftWidth = 0;    // and the width and reach (px) it was made for
+    double liftReachPx = 0;
     std::vector<uint8_t> seen, cover;
     Raster colour;
   };

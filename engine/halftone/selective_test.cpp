@@ -123,9 +123,13 @@ TEST(SelectiveLayers, BuildsOnACacheMatchFreshBuilds) {
     double gamma;
   };
   const Case cases[] = {
-      {&art, SelectiveMode::selective, 12, 235, 1.0},   {&art, SelectiveMode::selective, 30, 200, 1.6},
-      {&art, SelectiveMode::remove, 30, 200, 1.6},      {&art, SelectiveMode::selective, 0, 160, 0.7},
-      {&edited, SelectiveMode::selective, 0, 160, 0.7}, {&edited, SelectiveMode::selective, 12, 235, 1.0},
+      {&art, SelectiveMode::selective, 12, 235, 1.0},
+      {&art, SelectiveMode::selective, 30, 200, 1.6},
+      {&art, SelectiveMode::remove, 30, 200, 1.6},
+      {&art, SelectiveMode::selective, 30, 170, 1.6},  // the same removed pixels: the reach is kept
+      {&art, SelectiveMode::selective, 0, 160, 0.7},
+      {&edited, SelectiveMode::selective, 0, 160, 0.7},
+      {&edited, SelectiveMode::selective, 12, 235, 1.0},
       {&art, SelectiveMode::selective, 12, 235, 1.0},
   };
   SignalCache cache;
