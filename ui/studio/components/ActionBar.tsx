@@ -38,7 +38,7 @@ export function ActionBar() {
       <span class="action-status" role="status" title={status}>
         {status}
       </span>
-      <Stats class="stats-wide" />
+      <Stats class="stats-wide" measures />
       <div class="action-buttons">
         {entries.length > 0 && (!own || own.handOff(s)) && <UseResultMenu entries={entries} />}
         {own && OwnButtons && <OwnButtons />}

@@ -1,4 +1,7 @@
-// The artwork's statistics: print size, effective resolution and the halftone's figures.
+// The artwork's statistics: print size, effective resolution and the halftone's figures. They sit in
+// the action bar while they all fit there whole, else in the strip above it.
+import { signal } from '@preact/signals'
+import { useLayoutEffect, useRef } from 'preact/hooks'
 import { printedHeightCm } from '../document/artwork'
 import { committedHalftone } from '../document/stage_edits'
 import { formatDecimal, formatFixed } from '../format'
@@ -6,8 +9,33 @@ import { state } from '../store'
 import { printResolutionText } from './PrintSizeLine'
 import { currentTool } from '../workspace/shell'
 
-/** "Tamanho", "Resolução" and the halftone figures of the artwork. Dot counts come with the halftone plan. */
-export function Stats(props: { class: string }) {
+/** Whether the action bar's statistics need more room than the bar leaves them (set by the bar's copy). */
+export const statsOverflow = signal(false)
+
+/** The room the items need side by side, against the width the box has. */
+function overflows(box: HTMLElement): boolean {
+  const items = [...box.children].map((c) => c.getBoundingClientRect().width)
+  const gap = parseFloat(getComputedStyle(box).columnGap) || 0
+  return items.reduce((a, w) => a + w, 0) + gap * Math.max(0, items.length - 1) > box.clientWidth + 0.5
+}
+
+/** "Tamanho", "Resolução" and the halftone figures of the artwork. Dot counts come with the halftone plan.
+ *  The copy that `measures` keeps its width when its items move away, so the measure never swings. */
+export function Stats(props: { class: string; measures?: boolean }) {
+  const box = useRef<HTMLDivElement>(null)
+  const check = () => {
+    if (props.measures && box.current) statsOverflow.value = overflows(box.current)
+  }
+  useLayoutEffect(check)
+  useLayoutEffect(() => {
+    if (!props.measures || !box.current) return
+    const ro = new ResizeObserver(check)
+    ro.observe(box.current)
+    return () => {
+      ro.disconnect()
+      statsOverflow.value = false
+    }
+  }, [])
   const s = state.value
   if (!s.image) return null
   const h = printedHeightCm(s.cfg.widthCm, s.image, s.cropInForce)
@@ -21,7 +49,7 @@ export function Stats(props: { class: string }) {
     </span>
   )
   return (
-    <div class={`stats ${props.class}`}>
+    <div ref={box} class={`stats ${props.class}${statsOverflow.value ? ' stats-overflow' : ''}`}>
       {item('Tamanho', `${formatDecimal(s.cfg.widthCm)} × ${formatDecimal(h)} cm`)}
       {item('Resolução', printResolutionText(s.image, s.cfg.widthCm, s.cropInForce))}
       {halftone

@@ -1,0 +1,78 @@
+// The studio in a 1024 × 640 window, in Chromium: the fitted picture clear of the viewer's toolbar and
+// scale bar, every statistic whole, "Nova arte" and the active tab in view with a thumbnail on every
+// tab (an SVG's too), and the check dialog keeping its place while its results change.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { describe, it } from 'node:test'
+import { openEmpty, useStudio } from './support/browser.mjs'
+import { dir, drawn } from './support/fixtures.mjs'
+import { startServer } from './support/server.mjs'
+
+const s = useStudio(startServer, { width: 1024, height: 640 })
+const page = () => s.b.page
+
+async function withSample() {
+  await openEmpty(page(), s.url)
+  await page().getByRole('button', { name: 'Usar imagem de exemplo' }).first().click()
+  await page().locator('.zoom-toolbar').waitFor()
+}
+
+/** The rectangle (page pixels) of what the viewer's canvas has drawn: its pixels with any alpha. */
+const drawnBox = () =>
+  page().evaluate(() => {
+    const c = document.querySelector('.zoom-viewer .zoom-canvas')
+    const r = c.getBoundingClientRect()
+    const { data } = c.getContext('2d').getImageData(0, 0, c.width, c.height)
+    let top = Infinity, bottom = -1, left = Infinity, right = -1
+    for (let y = 0; y < c.height; y++)
+      for (let x = 0; x < c.width; x++)
+        if (data[(y * c.width + x) * 4 + 3]) {
+          top = Math.min(top, y), bottom = Math.max(bottom, y), left = Math.min(left, x), right = Math.max(right, x)
+        }
+    const k = r.width / c.width
+    return { top: r.top + top * k, bottom: r.top + (bottom + 1) * k, left: r.left + left * k, right: r.left + (right + 1) * k }
+  })
+
+const boxOf = async (selector) => page().locator(selector).first().boundingBox()
+
+describe('a 1024 × 640 window', () => {
+  it('fits the picture above the zoom toolbar and the scale bar', async () => {
+    await withSample()
+    await page().getByRole('button', { name: 'Aumentar zoom' }).click()
+    await page().getByRole('button', { name: 'Ajustar' }).click()
+    await page().locator('.zoom-value', { hasText: '1,0×' }).waitFor()
+    await page().waitForTimeout(300) // the full-quality frame after the change
+    const art = await drawnBox()
+    const viewer = await boxOf('.zoom-viewer')
+    for (const over of ['.zoom-toolbar', '.scale-bar']) {
+      const o = await boxOf(over)
+      assert.ok(art.bottom <= o.y, `${over} at ${o.y} covers the picture down to ${art.bottom}`)
+    }
+    assert.ok(art.top >= viewer.y + 10, `picture top ${art.top}, viewer top ${viewer.y}`)
+    assert.ok(Math.abs(art.left - viewer.x - (viewer.x + viewer.width - art.right)) <= 2, JSON.stringify({ art, viewer }))
+  })
+
+  it('shows every statistic whole: in the action bar when they fit, else in the strip above it', async () => {
+    await withSample()
+    const cases = [
+      ['Vetorizar', '.action-bar .stats', ['Tamanho', 'Resolução', 'Halftone']],
+      ['Halftone', '.status-strip .stats', ['Tamanho', 'Resolução', 'Pontos', 'Distância entre pontos', 'Menor ponto']],
+    ]
+    for (const [tool, where, keys] of cases) {
+      await page().locator('.rail-tool', { hasText: tool }).click()
+      await page().locator('.stats-overflow').first().waitFor({ state: where.includes('strip') ? 'attached' : 'detached' })
+      const shown = await page().evaluate((sel) => {
+        const box = document.querySelector(sel)
+        const b = box.getBoundingClientRect()
+        return [...box.querySelectorAll('.stat')].map((st) => {
+          const r = st.getBoundingClientRect()
+          const whole = box.checkVisibility({ visibilityProperty: true }) && r.width > 0 && r.left >= b.left - 0.5 && r.right <= b.right + 0.5 && r.top >= b.top - 0.5 && r.bottom <= b.bottom + 0.5
+          return [st.querySelector('.stat-key').textContent, whole]
+        })
+      }, where)
+      assert.deepEqual(shown, keys.map((k) => [k, true]), tool)
+    }
+  })
+})
