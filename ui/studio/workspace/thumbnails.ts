@@ -1,10 +1,12 @@
 // Small pictures of versions (80 × 80, for the version panel and the active tab) and of inactive
-// tabs (72 px wide, from their files). Made off the critical path: versions 300 ms after a change,
+// tabs (72 px wide, from their files; an SVG drawn by the engine from its sanitised document). Made off the critical path: versions 300 ms after a change,
 // tabs 400 ms after they appear and one at a time. Each is a PNG object URL, revoked when dropped.
 import { computed, effect, signal } from '@preact/signals'
+import { decodeSvgImage } from '../../engine/image_client'
 import type { RasterImage } from '../document/artwork'
 import { frameKey, frameToPixels } from '../document/crop_frame'
 import type { ArtworkTab, Studio } from '../document/studio'
+import { isSvgFile } from '../open_image'
 import { state } from '../store'
 import { cutRecord } from '../tools/fundo_record'
 import { cropRecord } from '../tools/recorte_record'
@@ -76,9 +78,18 @@ async function makeVersionThumbs(s: Studio): Promise<void> {
   }
 }
 
+async function svgTabThumb(file: File): Promise<string> {
+  const d = await decodeSvgImage(file, TAB_THUMB_WIDTH)
+  const l = d.levels[0]
+  const whole = { left: 0, top: 0, width: l.w, height: l.h }
+  return rasterPng({ width: l.w, height: l.h, data: new Uint8ClampedArray(l.data) }, whole, l.w, l.h)
+}
+
 async function makeTabThumb(tab: ArtworkTab): Promise<string | null> {
-  if (!TAB_TYPES.test(tab.file.type) || tab.file.size > TAB_THUMB_MAX_BYTES) return null
+  const svg = isSvgFile(tab.file)
+  if ((!svg && !TAB_TYPES.test(tab.file.type)) || tab.file.size > TAB_THUMB_MAX_BYTES) return null
   try {
+    if (svg) return await svgTabThumb(tab.file)
     const bmp = await createImageBitmap(tab.file)
     const w = TAB_THUMB_WIDTH
     const h = Math.max(1, Math.round((bmp.height / bmp.width) * w))
