@@ -76,6 +76,40 @@ describe('a 1024 × 640 window', () => {
     }
   })
 
+  it('keeps "Nova arte" and the active tab in view, each tab with its thumbnail', async () => {
+    await withSample()
+    const svg = join(dir, 'logo_azul.svg')
+    writeFileSync(svg, '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect width="200" height="100" fill="#1e60d0"/></svg>')
+    const files = [svg, ...[1, 2, 3, 4, 5].map((i) => drawn(`arte_de_camiseta_com_nome_comprido_${i}.png`))]
+    for (const f of files) {
+      const button = (await page().locator('.new-tab').count()) ? page().locator('.new-tab') : page().getByRole('button', { name: 'Abrir outra arte' })
+      const [chooser] = await Promise.all([page().waitForEvent('filechooser'), button.click()])
+      await chooser.setFiles(f)
+      await page().locator('.tab.active', { hasText: f.split('/').pop().slice(0, 8) }).waitFor()
+    }
+    const inView = async () => {
+      const list = await boxOf('.tab-list')
+      const active = await boxOf('.tab.active')
+      const nova = await boxOf('.new-tab')
+      return active.x >= list.x - 1 && active.x + active.width <= list.x + list.width + 1 && nova.x >= 0 && nova.x + nova.width <= 1024
+    }
+    assert.equal(await inView(), true, 'the last tab opened')
+    await page().locator('.tab', { hasText: 'logo_azul' }).click()
+    assert.equal(await inView(), true, 'back to the SVG tab')
+    // inactive tabs (PNG and SVG) get their thumbnails from their files
+    await page().waitForFunction(() => [...document.querySelectorAll('.tab')].every((t) => t.querySelector('img.tab-thumb')?.naturalWidth > 0), null, { timeout: 15000 })
+    await page().locator('.tab', { hasText: 'arte_de_camiseta_com_nome_comprido_5' }).click()
+    const svgThumb = page().locator('.tab', { hasText: 'logo_azul' }).locator('img.tab-thumb')
+    await page().waitForFunction((img) => img.naturalWidth > 0, await svgThumb.elementHandle())
+    const colour = await svgThumb.evaluate((img) => {
+      const c = new OffscreenCanvas(img.naturalWidth, img.naturalHeight)
+      const x = c.getContext('2d')
+      x.drawImage(img, 0, 0)
+      return [...x.getImageData(img.naturalWidth >> 1, img.naturalHeight >> 1, 1, 1).data]
+    })
+    assert.ok(Math.abs(colour[0] - 0x1e) < 8 && Math.abs(colour[2] - 0xd0) < 8 && colour[3] === 255, String(colour))
+  })
+
   it('keeps the check dialog in its place while its results change', async () => {
     const photo = join(dir, 'foto_check.png')
     execFileSync('convert', ['-size', '1200x800', '-seed', '7', 'plasma:', photo])
