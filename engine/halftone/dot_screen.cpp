@@ -40,15 +40,16 @@ DotSet buildDotScreen(const HalftoneSource& source, const DotScreenParams& p, co
   const ScreenGrid grid = makeScreenGrid(p.widthCm, p.heightCm, p.lpi, p.angleDeg);
   const PyramidSampler sampler{source.levels, p.widthCm, p.heightCm};
   const double r = grid.pitchCm;
+  const PyramidSampler::Levels at = sampler.levelsFor(r), blurAt = sampler.levelsFor(3 * r);
   const double minDot = p.minDotMm / 10;
   DotSet dots;
   dots.cellCm = r;
   grid.forEachCell([&](int64_t, int64_t, double x, double y) {
-    const Sample s = sampler.sample(x, y, r);
+    const Sample s = sampler.sample(x, y, at);
     if (s.a <= 0) return;
     double lum = luminance(s);
     if (p.detail > 0) {
-      const double blurred = luminance(sampler.sample(x, y, 3 * r));
+      const double blurred = luminance(sampler.sample(x, y, blurAt));
       lum = std::clamp(lum + p.detail * 1.6 * (lum - blurred), 0.0, 1.0);
     }
     const double v = dotSide(applyToneCurve(lum, p.tone), p.bigDots);

@@ -34,14 +34,19 @@ Premultiplied bilinear(const Raster& level, const uint8_t* extra, double u, doub
 
 }  // namespace
 
-Sample PyramidSampler::sample(double x, double y, double footprintCm) const {
-  if (x < 0 || y < 0 || x > widthCm || y > heightCm || levels.empty()) return {};
+PyramidSampler::Levels PyramidSampler::levelsFor(double footprintCm) const {
+  if (levels.empty()) return {};
   const int32_t last = static_cast<int32_t>(levels.size()) - 1;
   const double p = footprintCm * (levels[0].width / widthCm);
   const double level = std::clamp(det::log2(std::max(1.0, p)), 0.0, double(last));
   const int32_t l0 = static_cast<int32_t>(level);
-  const int32_t l1 = std::min(l0 + 1, last);
-  const double t = level - l0;
+  return {l0, std::min(l0 + 1, last), level - l0};
+}
+
+Sample PyramidSampler::sample(double x, double y, const Levels& at) const {
+  if (x < 0 || y < 0 || x > widthCm || y > heightCm || levels.empty()) return {};
+  const int32_t l0 = at.l0, l1 = at.l1;
+  const double t = at.t;
   const double u = x / widthCm, v = y / heightCm;
   auto extraOf = [&](int32_t l) { return l < static_cast<int32_t>(extra.size()) ? extra[l].data() : nullptr; };
   const Premultiplied a = bilinear(levels[l0], extraOf(l0), u, v);

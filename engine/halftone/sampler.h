@@ -21,8 +21,17 @@ struct PyramidSampler {
   double widthCm = 0, heightCm = 0;
   std::span<const std::vector<uint8_t>> extra = {};
 
+  // The two levels around a footprint and the blend between them; fixed for a footprint, so a
+  // screen works them out once for all its cells.
+  struct Levels {
+    int32_t l0 = 0, l1 = 0;
+    double t = 0;
+  };
+  [[nodiscard]] Levels levelsFor(double footprintCm) const;
+
   // Transparent outside the art.
-  [[nodiscard]] Sample sample(double x, double y, double footprintCm) const;
+  [[nodiscard]] Sample sample(double x, double y, const Levels& at) const;
+  [[nodiscard]] Sample sample(double x, double y, double footprintCm) const { return sample(x, y, levelsFor(footprintCm)); }
 };
 
 }  // namespace kp

@@ -99,28 +99,25 @@ void applyReach(std::vector<float>& m, RasterView img, double reachPx, SignalCac
     }
     if (anySeed) {
       constexpr float kDiag = std::numbers::sqrt2_v<float>;
-      for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-          float& v = d[int64_t{y} * w + x];
-          if (x > 0) v = std::min(v, d[int64_t{y} * w + x - 1] + 1);
-          if (y > 0) {
-            const float* up = &d[int64_t{y - 1} * w + x];
-            v = std::min(v, up[0] + 1);
-            if (x > 0) v = std::min(v, up[-1] + kDiag);
-            if (x + 1 < w) v = std::min(v, up[1] + kDiag);
-          }
-        }
-      for (int32_t y = h - 1; y >= 0; --y)
-        for (int32_t x = w - 1; x >= 0; --x) {
-          float& v = d[int64_t{y} * w + x];
-          if (x + 1 < w) v = std::min(v, d[int64_t{y} * w + x + 1] + 1);
-          if (y + 1 < h) {
-            const float* down = &d[int64_t{y + 1} * w + x];
-            v = std::min(v, down[0] + 1);
-            if (x + 1 < w) v = std::min(v, down[1] + kDiag);
-            if (x > 0) v = std::min(v, down[-1] + kDiag);
-          }
-        }
+      // Two chamfer passes. Within a row the neighbours of the row before (after) are taken first,
+      // then the run along the row: the minima are the same as visiting pixel by pixel.
+      auto fromRow = [&](float* row, const float* other) {
+        row[0] = std::min(row[0], other[0] + 1);
+        if (w > 1) row[0] = std::min(row[0], other[1] + kDiag);
+        for (int32_t x = 1; x + 1 < w; ++x)
+          row[x] = std::min(std::min(row[x], other[x] + 1), std::min(other[x - 1] + kDiag, other[x + 1] + kDiag));
+        if (w > 1) row[w - 1] = std::min(std::min(row[w - 1], other[w - 1] + 1), other[w - 2] + kDiag);
+      };
+      for (int32_t y = 0; y < h; ++y) {
+        float* row = d.data() + int64_t{y} * w;
+        if (y > 0) fromRow(row, row - w);
+        for (int32_t x = 1; x < w; ++x) row[x] = std::min(row[x], row[x - 1] + 1);
+      }
+      for (int32_t y = h - 1; y >= 0; --y) {
+        float* row = d.data() + int64_t{y} * w;
+        if (y + 1 < h) fromRow(row, row + w);
+        for (int32_t x = w - 2; x >= 0; --x) row[x] = std::min(row[x], row[x + 1] + 1);
+      }
     }
     // Distances to lifts: seeds -1, transparent pixels 0 (neither changes the mask).
     for (int32_t y = 0; y < h; ++y)
@@ -160,7 +157,7 @@ std::vector<uint8_t> protectDetail(const std::vector<float>& m, int32_t w, int32
           continue;
         }
       }
-      out[i] = static_cast<uint8_t>(std::lround(v * 255));
+      out[i] = static_cast<uint8_t>(double(v * 255) + 0.5);  // lround: v * 255 ≥ 0, the sum exact in double
     }
   return out;
 }
@@ -293,6 +290,7 @@ DotSet selectiveDots(const std::vector<Raster>& colour, const std::vector<std::v
   checkDotBudget(p.widthCm, p.heightCm, p.lpi, limits);
   const ScreenGrid grid = makeScreenGrid(p.widthCm, p.heightCm, p.lpi, p.angleDeg);
   const PyramidSampler sampler{colour, p.widthCm, p.heightCm, cover};
+  const PyramidSampler::Levels at = sampler.levelsFor(grid.pitchCm);
   const double r = grid.pitchCm;
   const bool lighten = toOklab(p.removeColor).L < 0.5;
   const double target = lighten ? 0.88 : 0.3;
@@ -300,7 +298,7 @@ DotSet selectiveDots(const std::vector<Raster>& colour, const std::vector<std::v
   dots.cellCm = r;
   std::vector<std::pair<int64_t, int64_t>> cells;
   grid.forEachCell([&](int64_t j, int64_t z, double x, double y) {
-    const Sample s = sampler.sample(x, y, r);
+    const Sample s = sampler.sample(x, y, at);
     if (s.a / 255 < kMinTransitionShare) return;
     const double q = std::clamp(compensateDotGain(s.e / 255, p.dotGain) * p.maxCoverage, 0.0, 1.0);
     const double size = applyMinimumDot(dotSizeForCoverage(q, r, p.shape), p.minDotMm / 10);
