@@ -77,8 +77,11 @@ try {
   }
   console.log('Seletivo na análise de 1600 px (tecido branco), tempo de processador')
   const preview = m._malloc(1200 * 900 * 4) >>> 0
-  for (const [label, levelWhite] of [['primeiro plano', 195], ['só níveis', 185], ['só níveis', 175]]) {
-    const settings = JSON.stringify({ processing: 'selective', widthCm: 25, followShirt: false, removeColor: '#ffffff', levelWhite })
+  // The white point moves twice, then the black point (which moves the removed pixels, so the reach is
+  // worked out again).
+  const steps = [['primeiro plano', 195, 30], ['só níveis', 185, 30], ['só níveis', 175, 30], ['só níveis', 175, 40]]
+  for (const [label, levelWhite, levelBlack] of steps) {
+    const settings = JSON.stringify({ processing: 'selective', widthCm: 25, followShirt: false, removeColor: '#ffffff', levelWhite, levelBlack })
     let t0 = cpuMs()
     const plan = JSON.parse(decoder.decode(withText(settings, (q, n) => call('_kp_halftone_plan_build', sid, q, n, 30))))
     const planMs = cpuMs() - t0

@@ -460,7 +460,8 @@ SelectiveLayers buildSelectiveLayers(RasterView img, const SelectiveParams& p, S
   Raster& colour = scratch.colour;
   std::vector<uint8_t>& cover = scratch.cover;
   if (screened) {
-    if (colour.width != w || colour.height != h) colour = Raster(w, h);
+    // Empty when a build that had taken it over stopped with an error.
+    if (colour.width != w || colour.height != h || colour.pixels.empty()) colour = Raster(w, h);
     cover.resize(static_cast<size_t>(n));
   }
   for (int32_t y = 0; y < h; ++y)

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "engine/core/color.h"
+#include "engine/core/error.h"
 #include "engine/halftone/export.h"
 #include "engine/halftone/paint.h"
 #include "engine/halftone/plan.h"
@@ -147,6 +148,11 @@ TEST(SelectiveLayers, BuildsOnACacheMatchFreshBuilds) {
     previous = cached;
   }
   EXPECT_EQ(cache.entries.size(), 1u);  // the edit started the cache afresh
+
+  // A build refused for its dot count leaves a cache the next build still uses soundly.
+  const SelectiveParams p = blackFabric(6, 3);
+  EXPECT_THROW((void)buildSelectiveLayers(art.view(), p, &cache, DotLimits{.maxDots = 10}), UserError);
+  expectSame(buildSelectiveLayers(art.view(), p, &cache), buildSelectiveLayers(art.view(), p));
 }
 
 TEST(SelectiveLayers, SolidKeepsTheExactColourAndTransitionBecomesDots) {
