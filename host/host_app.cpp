@@ -69,6 +69,16 @@ void fitDefaultSize(Host& host) {
 
 GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// A page whose process crashed or was stopped for its memory comes back by itself: the studio reloads
+// and restores the working session (a tab that broke the page while being restored is skipped there).
+void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  const Host& host = *static_cast<Host*>(data);
+  if (host.closing || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  std::fprintf(stderr, "a interface parou (%s); recarregando\n",
+               reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memória" : "falha");
+  webkit_web_view_load_uri(view, kStartUri);
+}
+
 // How long a closing window waits for the page to write its open tabs to its storage.
 constexpr guint kSessionFlushLimitMs = 4000;
 
@@ -155,6 +165,7 @@ void start(Host& host, int argc, char** argv) {
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), &host);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), &host);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &host);
   registerScriptDialogs(host);
   registerOpenDialog(host);
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), &host);

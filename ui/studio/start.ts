@@ -7,7 +7,10 @@ import { sessionDb } from './session/session_db'
 import { loadSample, state } from './store'
 
 export async function openSampleWithoutSavedWork(): Promise<void> {
-  const [projects, session] = await Promise.all([listProjects().catch(() => null), readSession(sessionDb).catch(() => null)])
+  const [projects, session] = await Promise.all([listProjects().catch(() => undefined), readSession(sessionDb).catch(() => undefined)])
+  // A store that cannot be read now may hold work (just after the page crashed, say): the sample
+  // must not take the place of its restore.
+  if (projects === undefined || session === undefined) return
   if (projects?.entries.length || session?.tabs.length) return
   if (!state.peek().image) await loadSample('emblem')
 }

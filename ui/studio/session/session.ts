@@ -49,7 +49,8 @@ function setMark(v: { epoch: string; id: number } | null): void {
   } catch {}
 }
 
-async function restore(session: RestoredSession): Promise<void> {
+/** Opens the stored tabs; answers how many came back. */
+async function restore(session: RestoredSession): Promise<number> {
   const mark = readMark()
   const broken = mark?.epoch === session.epoch ? mark.id : null
   const tabs = session.tabs.filter((t) => t.id !== broken)
@@ -59,10 +60,14 @@ async function restore(session: RestoredSession): Promise<void> {
     const r = tabs.length ? await openStoredTabs(tabs, session.active, (id) => setMark({ epoch: session.epoch, id })) : { kept: 0, failed: 0 }
     if (r.kept) notify(restoreNotice(r.kept, r.failed + skipped))
     else showError(RESTORE_FAILED_TEXT)
+    return r.kept
   } finally {
     restoring = false
-    // cleared once the restored tab has been drawn (or the page left normally)
-    requestAnimationFrame(() => requestAnimationFrame(() => setMark(null)))
+    // cleared once the restored tab has been drawn (or the page left normally); the desktop window
+    // does not always run the frames of a page that has just started, so a timer clears it too
+    const clear = () => setMark(null)
+    requestAnimationFrame(() => requestAnimationFrame(clear))
+    setTimeout(clear, 2000)
   }
 }
 
@@ -76,8 +81,9 @@ async function becomeWriter(store: SessionStore): Promise<void> {
       appendTabs(session.tabs) // work opened meanwhile is kept; the stored tabs come back beside it
     } else {
       writer.adopt(session)
-      written = true
-      await restore(session)
+      // A session that could not be reopened stays stored for the next start (its files may open
+      // then) until new work replaces it: the empty studio does not clear it.
+      written = (await restore(session)) > 0
     }
   }
   ready = true
