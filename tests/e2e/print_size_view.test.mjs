@@ -56,6 +56,7 @@ it("the check's size fix lands on the print size controls with the width typed i
   await width.waitFor()
   assert.equal(await width.inputValue(), '8')
   assert.equal(await width.evaluate((el) => el === document.activeElement), true)
-  await page().locator('.action-bar .stats').getByText('Resolução 95 DPI efetivos').waitFor()
+  // with the halftone's figures the statistics sit in the strip above the action bar
+  await page().locator('.stats:visible').getByText('Resolução 95 DPI efetivos').waitFor()
   assert.deepEqual(s.b.errors, [])
 })
