@@ -10,7 +10,16 @@ const FLAGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ]
 
-export async function launchBrowser(viewport = { width: 1440, height: 900 }) {
+/** The first-start tutorial invitation counts as already seen (so it covers nothing the scenarios
+ *  click), unless `tour` asks for a browser that starts like a new user's. */
+const TOUR_SEEN = () => {
+  try {
+    if (!localStorage.getItem('bv-halftone-tour'))
+      localStorage.setItem('bv-halftone-tour', JSON.stringify({ version: 1, status: 'seen', at: '2026-01-01T00:00:00.000Z' }))
+  } catch {}
+}
+
+export async function launchBrowser(viewport = { width: 1440, height: 900 }, { tour = false } = {}) {
   const dir = await mkdtemp(join(tmpdir(), 'kp-chromium-'))
   const context = await chromium.launchPersistentContext(dir, {
     executablePath: '/usr/bin/chromium',
@@ -18,6 +27,7 @@ export async function launchBrowser(viewport = { width: 1440, height: 900 }) {
     viewport,
     acceptDownloads: true,
   })
+  if (!tour) await context.addInitScript(TOUR_SEEN)
   const page = context.pages()[0] ?? (await context.newPage())
   const errors = []
   page.on('pageerror', (e) => errors.push(e))
@@ -34,11 +44,11 @@ export async function launchBrowser(viewport = { width: 1440, height: 900 }) {
 
 /** One server and one browser for a test file: `start` is startServer or startHarness. The returned
  *  object is filled before the first test and closed after the last. */
-export function useStudio(start, viewport) {
+export function useStudio(start, viewport, options) {
   const s = { server: null, url: '', b: null }
   before(async () => {
     ;({ server: s.server, url: s.url } = await start())
-    s.b = await launchBrowser(viewport)
+    s.b = await launchBrowser(viewport, options)
   })
   after(async () => {
     await s.b?.close()

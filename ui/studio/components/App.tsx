@@ -29,6 +29,8 @@ import { ToolRail } from './ToolRail'
 import { VersionPanel } from './VersionPanel'
 import { ViewerHeader } from './ViewerHeader'
 import { SavedFileNote } from './SavedFileNote'
+import { Tour } from '../onboarding/Tour'
+import { watchOnboarding } from '../onboarding/tour'
 
 setBuiltTest((id) => {
   const p = panelsOf(id)
@@ -43,6 +45,7 @@ export function App() {
   useEffect(() => watchGlobalKeys(openFromChooser), [])
   useEffect(() => watchCropEditor(), [])
   useEffect(() => watchCurrentImage(), [])
+  useEffect(() => watchOnboarding(), [])
   const tool = currentTool.value
   // A tool that occupies the area shows its own workspace in place of the panel and the stage, once built.
   const ownsArea = !!panelsOf(tool.id).Workspace
@@ -69,6 +72,7 @@ export function App() {
       <Dialogs />
       <UpdateDialogs />
       <KolmiCheckHost />
+      <Tour />
     </div>
   )
 }

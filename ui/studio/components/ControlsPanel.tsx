@@ -9,6 +9,7 @@ import type { ToolDef } from '../tools/tool'
 import { commitPanelWidth, currentTool, dragPanelWidth, panelWidth, resetPanelWidth, stepPanelWidth } from '../workspace/shell'
 import { PANEL_MAX, PANEL_MIN } from '../workspace/prefs'
 import { chooseFile } from './FilePicker'
+import { FirstVisitTip } from '../onboarding/FirstVisitTip'
 
 /** The open tool's panel: title, "Aplicado", the source chip and the hint, then the tool's controls. */
 export function ControlsPanel() {
@@ -33,6 +34,7 @@ export function ControlsPanel() {
           <p class="panel-hint">{tool.hint}</p>
         </div>
         <div class="panel-body">
+          <FirstVisitTip />
           {!built ? <NotBuilt tool={tool} /> : !s.image && !tool.worksWithoutImage ? <NeedsImage tool={tool} /> : <ToolPanel tool={tool} />}
         </div>
       </aside>

@@ -14,6 +14,7 @@ import {
 import { SHORTCUTS } from '../workspace/shortcuts'
 import { Dialog } from './Dialog'
 import { inDesktop } from '../../platform/where'
+import { startTour } from '../onboarding/tour'
 
 /** The one dialog open at a time, built from the request in the shell's state. */
 export function Dialogs() {
@@ -112,7 +113,13 @@ function DialogFor({ d }: { d: DialogRequest }) {
     }
     case 'shortcuts':
       return (
-        <Dialog title="Atalhos de teclado" buttons={[{ label: 'Fechar', onClick: closeDialog }]}>
+        <Dialog
+          title="Atalhos de teclado"
+          buttons={[
+            { label: 'Fechar', onClick: closeDialog },
+            { label: 'Ver o tutorial', onClick: () => (closeDialog(), startTour()) },
+          ]}
+        >
           <dl class="shortcut-list">
             {SHORTCUTS.map(([keys, what]) => (
               <div key={keys}>

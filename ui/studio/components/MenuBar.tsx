@@ -26,6 +26,7 @@ import { chooseFile } from './FilePicker'
 import { openKolmiCheck } from '../../check/CheckDialog'
 import { isHost } from '../../platform/host'
 import { checkForUpdate, publishedUpdate, showUpdate } from '../update/update'
+import { startTour } from '../onboarding/tour'
 
 /** Opens an image: in a new tab when one is open. */
 export function openFromChooser(): void {
@@ -61,6 +62,7 @@ function menus(): readonly Menu[] {
     switchTab: (id) => void switchTab(id),
     renameActive: () => s.activeTab !== null && setRenaming(s.activeTab),
     showShortcuts,
+    showTour: startTour,
     openCheck: openKolmiCheck,
     saveProject: () => void saveProject(),
     update: isHost() ? { published: publishedUpdate.value?.version ?? null, show: showUpdate, check: () => void checkForUpdate(true) } : undefined,

@@ -4,6 +4,8 @@ import { versionLabel } from '../document/versions'
 import { halftoneRecord } from './halftone_record'
 import { cutRecord } from './fundo_record'
 import { cutEdits } from './fundo/cut_edits'
+import { cutState, redo, undo } from './fundo/cut_tool'
+import { redoLabel, undoLabel } from './fundo/cut_history'
 import { cutoutPngFormat } from './fundo/cutout_format'
 import type { ToolDef } from './tool'
 import { recordOf } from './tool_record'
@@ -27,6 +29,12 @@ export const fundoTool: ToolDef = {
   takesResult: {},
   record: cutRecord,
   edits: cutEdits,
+  history: {
+    undoLabel: () => undoLabel(cutState.value.history),
+    redoLabel: () => redoLabel(cutState.value.history),
+    undo,
+    redo,
+  },
   formats: [cutoutPngFormat],
   exportFormat: cutoutPngFormat.id,
 }

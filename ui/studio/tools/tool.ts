@@ -100,6 +100,9 @@ export type ToolDef = Readonly<{
   /** The tool's committed record in artwork versions and saved projects. */
   record?: AnyRecord
   edits?: ToolEdits
+  /** The tool's own undo history, reached by Editar → Desfazer / Refazer and Ctrl+Z / Ctrl+Y. A label
+   *  is null when there is nothing to undo (or redo). */
+  history?: Readonly<{ undoLabel: () => string | null; redoLabel: () => string | null; undo: () => void; redo: () => void }>
   ownActions?: OwnActions
   formats?: readonly ExportFormat[]
   /** The format the export panel opens on while this tool is open, when available and nothing else

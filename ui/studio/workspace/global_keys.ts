@@ -1,7 +1,8 @@
-// The studio's global keyboard shortcuts (open, close and cycle tabs, the shortcuts list).
+// The studio's global keyboard shortcuts (open, close and cycle tabs, the open tool's undo and redo,
+// the shortcuts list).
 import { saveProject } from '../projects/projects'
 import { state, switchTab } from '../store'
-import { requestCloseTab, showShortcuts } from './shell'
+import { currentTool, requestCloseTab, showShortcuts } from './shell'
 import { ignoresGlobalKeys } from './shortcuts'
 
 export function watchGlobalKeys(openChooser: () => void): () => void {
@@ -24,6 +25,13 @@ export function watchGlobalKeys(openChooser: () => void): () => void {
       const i = s.tabs.findIndex((t) => t.id === s.activeTab)
       const j = (i + (e.shiftKey ? -1 : 1) + s.tabs.length) % s.tabs.length
       void switchTab(s.tabs[j].id)
+    } else if (mod && !e.altKey && (key === 'z' || key === 'y') && currentTool.peek().history) {
+      // the open tool's own history (Ctrl+Y or Ctrl+Shift+Z redoes)
+      e.preventDefault()
+      const h = currentTool.peek().history!
+      if (key === 'z' && !e.shiftKey) {
+        if (h.undoLabel() !== null) h.undo()
+      } else if (h.redoLabel() !== null) h.redo()
     } else if (e.key === '?' && !mod) {
       e.preventDefault()
       showShortcuts()

@@ -37,6 +37,7 @@ function ctx(studio: Studio, over: Partial<MenuContext> = {}): MenuContext {
     switchTab: noop,
     renameActive: noop,
     showShortcuts: noop,
+    showTour: noop,
     ...over,
   }
 }
@@ -60,6 +61,9 @@ describe('menus', () => {
     [{ ...one, stage: fundoTool.id } as Studio, 'Exibir', 'Ampliar', undefined, { viewerShown: true }],
     [one, 'Editar', 'Aplicar ajustes de Imagem', 'Não há ajustes pendentes nesta ferramenta.'],
     [one, 'Editar', 'Usar a imagem original', 'A versão em uso já é a original.'],
+    [one, 'Editar', 'Desfazer', 'O desfazer vale na ferramenta Remover fundo, quando há o que desfazer.'],
+    [one, 'Editar', 'Refazer', 'O refazer vale na ferramenta Remover fundo, quando há o que refazer.'],
+    [none, 'Ajuda', 'Como usar o estúdio', undefined],
     [none, 'Arquivo', 'Remover imagem…', 'Abra uma imagem primeiro.'],
     [none, 'Ferramentas', 'Gang Sheet', undefined],
     [none, 'Ferramentas', 'Halftone', 'Abra uma imagem primeiro.'],
@@ -74,6 +78,20 @@ describe('menus', () => {
     const ht = { ...two, stage: halftoneTool.id } as Studio
     expect(find(ctx(ht, { pending: true }), 'Editar', 'Aplicar ajustes de Halftone').disabledReason).toBeUndefined()
     expect(find(ctx(ht), 'Ferramentas', 'Halftone').checked).toBe(true)
+  })
+
+  it("names the open tool's next undo and redo, and runs them", () => {
+    const done: string[] = []
+    const tool = {
+      ...fundoTool,
+      history: { undoLabel: () => 'Remover cor', redoLabel: () => null, undo: () => done.push('undo'), redo: () => done.push('redo') },
+    }
+    const c = ctx({ ...one, stage: fundoTool.id } as Studio, { tool })
+    const undo = find(c, 'Editar', 'Desfazer: Remover cor')
+    expect(undo.disabledReason).toBeUndefined()
+    undo.run()
+    expect(done).toEqual(['undo'])
+    expect(find(c, 'Editar', 'Refazer').disabledReason).toBe('O refazer vale na ferramenta Remover fundo, quando há o que refazer.')
   })
 
   it('gathers the entries of the tools in the Imagem menu, in their order', () => {

@@ -35,6 +35,7 @@ export type MenuContext = Readonly<{
   switchTab: (id: number) => void
   renameActive: () => void
   showShortcuts: () => void
+  showTour: () => void // "Como usar o estúdio"
   openCheck?: () => void // "KolmiCheck (pré-impressão)…"
   saveProject?: () => void // "Salvar projeto neste computador" (or "neste navegador")
   /** The updater's entries of "Ajuda" (inside the desktop host): the published version, if any. */
@@ -57,6 +58,8 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
   const item = (label: string, run: () => void, extra: Partial<Extract<MenuItem, { kind: 'item' }>> = {}): MenuItem => ({ kind: 'item', label, run, ...extra })
   const viewerless = !img ? NO_IMAGE : c.viewerShown ? undefined : 'Abra uma ferramenta com visualizador.'
   const versions = s.versions
+  const undoText = c.tool.history?.undoLabel() ?? null
+  const redoText = c.tool.history?.redoLabel() ?? null
   return [
     {
       label: 'Arquivo',
@@ -72,6 +75,15 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
     {
       label: 'Editar',
       items: [
+        item(undoText ? `Desfazer: ${undoText}` : 'Desfazer', () => c.tool.history?.undo(), {
+          shortcut: 'Ctrl+Z',
+          disabledReason: undoText === null ? 'O desfazer vale na ferramenta Remover fundo, quando há o que desfazer.' : undefined,
+        }),
+        item(redoText ? `Refazer: ${redoText}` : 'Refazer', () => c.tool.history?.redo(), {
+          shortcut: 'Ctrl+Y',
+          disabledReason: redoText === null ? 'O refazer vale na ferramenta Remover fundo, quando há o que refazer.' : undefined,
+        }),
+        sep,
         item(`Aplicar ajustes de ${c.tool.title}`, c.applyTool, { disabledReason: c.pending ? undefined : 'Não há ajustes pendentes nesta ferramenta.' }),
         item('Usar a imagem original', c.useOriginal, {
           disabledReason: !versions ? NO_IMAGE : versions.active === versions.list[0].id ? 'A versão em uso já é a original.' : undefined,
@@ -131,6 +143,7 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
     {
       label: 'Ajuda',
       items: [
+        item('Como usar o estúdio', c.showTour),
         item('Atalhos de teclado', c.showShortcuts, { shortcut: '?' }),
         ...(c.update
           ? [
