@@ -23,12 +23,23 @@ function userHome() {
   return { home, env }
 }
 
-const waitFor = async (host, js, what) => {
-  for (let i = 0; i < 900; i++) { // up to a minute and a half: a loaded machine compiles the engine slowly
-    if (await host.eval(`return ${js}`)) return
-    await new Promise((r) => setTimeout(r, 100))
+// Opens `path` through the page's button and the native chooser answered by the test channel. The
+// channel picks the file in GTK's chooser over its asynchronous folder loading, which now and then
+// ends with nothing picked: the open is then tried again (at most three times).
+async function openThroughDialog(host, path, name) {
+  let first = null // the first chooser shown: what the user met
+  for (let attempt = 1; ; attempt++) {
+    const shown = host.events.filter((m) => m.event === 'dialog' && m.kind === 'open').length
+    await host.request('answer', { kind: 'open', path })
+    await host.eval("document.querySelector('.image-panel button.primary').click()")
+    first ??= await host.waitEvent((m) => m.event === 'dialog' && m.kind === 'open' && host.events.filter((e) => e.event === 'dialog' && e.kind === 'open').indexOf(m) >= shown)
+    try {
+      await host.waitFor(`document.querySelector('.image-name')?.textContent === ${JSON.stringify(name)}`, name, 20000)
+      return first
+    } catch (e) {
+      if (attempt === 3) throw e
+    }
   }
-  throw new Error(`timeout waiting for ${what}`)
 }
 
 const studio = (env) => startHost({ env, ready: "document.querySelector('.studio') !== null" })
@@ -42,27 +53,24 @@ test('open and save dialogs in Portuguese, starting in the pictures folder, then
   execFileSync('convert', ['-size', '300x200', 'gradient:#d33-#36c', join(art, 'logo.png')])
   const host = await studio(env)
   try {
-    await waitFor(host, "document.querySelector('.image-name')?.textContent.startsWith('Exemplo')", 'the sample (no saved work yet)')
+    await host.waitFor("document.querySelector('.image-name')?.textContent.startsWith('Exemplo')", 'the sample (no saved work yet)')
 
-    await host.request('answer', { kind: 'open', path: join(art, 'logo.png') })
-    await host.eval("document.querySelector('.image-panel button.primary').click()")
-    const open = await host.waitEvent((m) => m.event === 'dialog' && m.kind === 'open')
+    const open = await openThroughDialog(host, join(art, 'logo.png'), 'logo.png')
     assert.equal(open.title, 'Abrir imagem')
     assert.deepEqual(open.filters, ['Imagens (PNG, JPG, WebP, GIF, SVG)', 'Todos os arquivos'])
     assert.equal(open.filter, 'Imagens (PNG, JPG, WebP, GIF, SVG)')
     assert.equal(open.folder, join(home, 'Imagens'))
     for (const label of ['Abrir', 'Cancelar', 'Nome', 'Tamanho', 'Modificado']) assert.ok(open.texts.includes(label), label)
     for (const english of ['Open', 'Cancel', 'Name', 'Modified']) assert.ok(!open.texts.includes(english), english)
-    await waitFor(host, "document.querySelector('.image-name')?.textContent === 'logo.png'", 'the chosen file')
 
     await host.request('answer', { kind: 'save', path: join(out, 'logo-final.png') })
     await host.eval("document.querySelector('.export-button').click()")
-    await waitFor(host, "document.querySelector('.export-panel .export-run') !== null", 'the export panel')
+    await host.waitFor("document.querySelector('.export-panel .export-run') !== null", 'the export panel')
     await host.eval("document.querySelector('.export-panel .export-run').click()")
     const save = await host.waitEvent((m) => m.event === 'dialog' && m.kind === 'save', 60000)
     assert.equal(save.title, 'Salvar arquivo')
     assert.equal(save.folder, art) // where the artwork was opened from
-    await waitFor(host, "document.querySelector('.saved-note') !== null", 'the note after saving')
+    await host.waitFor("document.querySelector('.saved-note') !== null", 'the note after saving')
     assert.ok(existsSync(join(out, 'logo-final.png')))
     const note = await host.eval("return document.querySelector('.saved-note-text').textContent")
     assert.equal(note, `logo-final.png salvo em ${out}`)
@@ -83,10 +91,8 @@ test('with saved work the window opens on "Continuar de onde parou", not on the 
   execFileSync('convert', ['-size', '300x200', 'gradient:#3a3-#36c', join(home, 'Imagens', 'camisa.png')])
   const first = await studio(env)
   try {
-    await waitFor(first, "document.querySelector('.image-name')?.textContent.startsWith('Exemplo')", 'the sample')
-    await first.request('answer', { kind: 'open', path: join(home, 'Imagens', 'camisa.png') })
-    await first.eval("document.querySelector('.image-panel button.primary').click()")
-    await waitFor(first, "document.querySelector('.image-name')?.textContent === 'camisa.png'", 'the opened file')
+    await first.waitFor("document.querySelector('.image-name')?.textContent.startsWith('Exemplo')", 'the sample')
+    await openThroughDialog(first, join(home, 'Imagens', 'camisa.png'), 'camisa.png')
     // the draft is stored a few seconds after the last change; then the tabs are closed, so only the draft is left
     await new Promise((r) => setTimeout(r, 6000))
     await first.eval(`
@@ -98,13 +104,13 @@ test('with saved work the window opens on "Continuar de onde parou", not on the 
         await new Promise((r) => setTimeout(r, 500))
       }
       return true`)
-    await waitFor(first, "document.querySelector('.image-name') === null", 'every artwork removed')
+    await first.waitFor("document.querySelector('.image-name') === null", 'every artwork removed')
   } finally {
     await first.stop()
   }
   const second = await studio(env)
   try {
-    await waitFor(second, "document.querySelector('.project-name') !== null", 'the saved projects')
+    await second.waitFor("document.querySelector('.project-name') !== null", 'the saved projects')
     assert.equal(await second.eval("return document.querySelector('.project-name').textContent"), 'Continuar de onde parou')
     await new Promise((r) => setTimeout(r, 2000))
     assert.equal(await second.eval("return document.querySelector('.image-name')?.textContent ?? null"), null)

@@ -106,9 +106,10 @@ export async function startHost({ pack, env = {}, exe = testHostExe, ready = 'wi
       if (!r.ok) throw new Error(r.error)
       return r.value
     },
-    /** Polls `js` (an expression) in the page every 100 ms until it is true, for up to a minute. */
-    async waitFor(js, what) {
-      for (let i = 0; i < 600; i++) {
+    /** Polls `js` (an expression) in the page every 100 ms until it is true, for up to a minute and a
+     *  half (a loaded machine compiles the engine slowly). */
+    async waitFor(js, what, timeoutMs = 90000) {
+      for (let i = 0; i < timeoutMs / 100; i++) {
         if (await host.eval(`return ${js}`)) return
         await new Promise((r) => setTimeout(r, 100))
       }

@@ -16,13 +16,6 @@ before(async () => {
 
 after(async () => { await host?.stop() })
 
-const waitFor = async (js, what) => {
-  for (let i = 0; i < 900; i++) { // a loaded machine compiles the engine and the halftone slowly
-    if (await host.eval(`return ${js}`)) return
-    await new Promise((r) => setTimeout(r, 100))
-  }
-  throw new Error(`timeout waiting for ${what}`)
-}
 const click = (selector, text) =>
   host.eval(`const el = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.trim() === ${JSON.stringify(text)} || e.getAttribute('aria-label') === ${JSON.stringify(text)}); if (!el) throw new Error('sem ' + ${JSON.stringify(text)}); el.click()`)
 // The window shows what was drawn a few frames later under Xvfb: two frames and a pause before a screenshot.
@@ -33,19 +26,19 @@ const settled = async () => {
 
 test('a selective halftone of the sample on the black garment and on a red shirt, exported', async () => {
   const dir = tempDir('kp-mockup-')
-  await waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')", 'the sample')
+  await host.waitFor("document.querySelector('.image-name')?.textContent.includes('Exemplo: emblema dourado')", 'the sample')
   await click('.rail-tool', 'Halftone')
-  await waitFor("[...document.querySelectorAll('.ht-field select')].length > 0", 'the halftone panel')
+  await host.waitFor("[...document.querySelectorAll('.ht-field select')].length > 0", 'the halftone panel')
   await host.eval(`const s = [...document.querySelectorAll('.ht-field')].find((f) => f.textContent.trim().startsWith('Preset')).querySelector('select');
     s.value = 'preta'; s.dispatchEvent(new Event('change', { bubbles: true }))`)
-  await waitFor("[...document.querySelectorAll('button')].some((b) => b.textContent === 'Aplicar halftone' && !b.disabled)", 'the apply button')
+  await host.waitFor("[...document.querySelectorAll('button')].some((b) => b.textContent === 'Aplicar halftone' && !b.disabled)", 'the apply button')
   await click('button', 'Aplicar halftone')
-  await waitFor("document.querySelector('.action-status')?.textContent.includes('Halftone aplicado ao trabalho.')", 'the halftone applied')
+  await host.waitFor("document.querySelector('.action-status')?.textContent.includes('Halftone aplicado ao trabalho.')", 'the halftone applied')
 
   await click('.rail-tool', 'Mockup')
-  await waitFor("document.querySelector('.mockup-badge')?.textContent === 'CG · Camiseta preta (frente) · não é foto'", 'the black garment')
+  await host.waitFor("document.querySelector('.mockup-badge')?.textContent === 'CG · Camiseta preta (frente) · não é foto'", 'the black garment')
   // The emblem's gold ring is drawn on the canvas near the top of the print's box.
-  await waitFor(`(() => { const a = document.querySelector('.mockup-art')?.getBoundingClientRect(); if (!a) return false;
+  await host.waitFor(`(() => { const a = document.querySelector('.mockup-art')?.getBoundingClientRect(); if (!a) return false;
     const c = document.querySelector('.mockup-canvas'); const r = c.getBoundingClientRect(); const k = c.width / r.width;
     const [R, G, B] = c.getContext('2d').getImageData((a.left + a.width / 2 - r.left) * k, (a.top + a.height * 0.1 - r.top) * k, 1, 1).data;
     return R > 150 && G > 120 && B < 160 })()`, 'the print on the black garment')
@@ -54,7 +47,7 @@ test('a selective halftone of the sample on the black garment and on a red shirt
 
   await click('.mockup-swatch', 'Vermelha')
   // The white garment is computer graphics too: recoloured, its badge still says it is no photo.
-  await waitFor("document.querySelector('.mockup-badge')?.textContent === 'CG recolorida · #C9202B · não é foto'", 'the red shirt')
+  await host.waitFor("document.querySelector('.mockup-badge')?.textContent === 'CG recolorida · #C9202B · não é foto'", 'the red shirt')
   await settled()
   const red = screenshot(host, join(dir, 'janela-vermelha.png'))
   // The window turns red with the shirt: the mean of red over green grows by the shirt's share.
@@ -64,11 +57,11 @@ test('a selective halftone of the sample on the black garment and on a red shirt
   const target = join(dir, 'mockup.png')
   await host.request('answer', { kind: 'save', path: target })
   await host.eval("document.querySelector('.export-button').click()")
-  await waitFor("document.querySelector('.export-panel') !== null", 'the export panel')
+  await host.waitFor("document.querySelector('.export-panel') !== null", 'the export panel')
   await host.eval("[...document.querySelectorAll('.export-panel label')].find((l) => l.textContent.startsWith('PNG — mockup da camiseta')).click()")
-  await waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar mockup'", 'the mockup format')
+  await host.waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar mockup'", 'the mockup format')
   await host.eval("document.querySelector('.export-panel .export-run').click()")
-  await waitFor("document.querySelector('.action-status')?.textContent.startsWith('Mockup baixado: 1300 × 1430 px, camiseta vermelha')", 'the export notice')
+  await host.waitFor("document.querySelector('.action-status')?.textContent.startsWith('Mockup baixado: 1300 × 1430 px, camiseta vermelha')", 'the export notice')
   const dialog = host.events.findLast((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.name, 'halftone-mockup-camiseta.png')
   const png = readFileSync(target)
