@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
 import { chromium } from 'playwright-core'
+import { TOUR_SEEN } from './support/browser.mjs'
 import { drawn } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
@@ -26,6 +27,7 @@ after(async () => {
 
 async function launch() {
   const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', args: FLAGS, viewport: { width: 1440, height: 900 } })
+  await context.addInitScript(TOUR_SEEN)
   const page = context.pages()[0] ?? (await context.newPage())
   page.on('dialog', (d) => void d.accept()) // leaving with unsaved work asks first
   return { context, page }

@@ -12,7 +12,7 @@ const FLAGS = [
 
 /** The first-start tutorial invitation counts as already seen (so it covers nothing the scenarios
  *  click), unless `tour` asks for a browser that starts like a new user's. */
-const TOUR_SEEN = () => {
+export const TOUR_SEEN = () => {
   try {
     if (!localStorage.getItem('bv-halftone-tour'))
       localStorage.setItem('bv-halftone-tour', JSON.stringify({ version: 1, status: 'seen', at: '2026-01-01T00:00:00.000Z' }))
