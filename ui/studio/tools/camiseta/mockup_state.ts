@@ -89,8 +89,8 @@ async function rasterBitmap(r: Readonly<{ width: number; height: number; data: A
   return createImageBitmap(new ImageData(new Uint8ClampedArray(data), r.width, r.height))
 }
 
-/** The art of an export spec: the halftone's print raster at about 1200 px wide when one is
- *  applied, else the current image of the spec's region. */
+/** The art of an export: the halftone's print raster at about 1200 px wide when one is applied,
+ *  else the current image of the region being exported. */
 export async function artFor(s: Studio, spec: ExportSpec): Promise<Art> {
   const sources = await printSources(s, spec, ART_WIDTH_PX)
   let bitmap: ImageBitmap
