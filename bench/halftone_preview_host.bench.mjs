@@ -7,7 +7,7 @@
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, relative } from 'node:path'
-import { makePack, startHost } from '../tests/e2e/host_harness.mjs'
+import { chooseFiles, fileOf, makePack, startHost } from '../tests/e2e/host_harness.mjs'
 import { buildHarness, HARNESS_ROOT } from '../tests/e2e/support/harness.mjs'
 import { ARTWORK_NAME, artwork, measurePreview, printPreviewTable } from './halftone_preview_cases.mjs'
 
@@ -20,36 +20,15 @@ function files(dir, out = {}) {
   return out
 }
 
-// The next file input the studio clicks receives the artwork (sent as base64).
-const armFileInput = (bytes) => `
-  const file = new File([Uint8Array.from(atob(${JSON.stringify(bytes.toString('base64'))}), (c) => c.charCodeAt(0))], ${JSON.stringify(ARTWORK_NAME)}, { type: 'image/png' })
-  const click = HTMLInputElement.prototype.click
-  HTMLInputElement.prototype.click = function () {
-    if (this.type !== 'file') return click.call(this)
-    HTMLInputElement.prototype.click = click
-    const list = new DataTransfer()
-    list.items.add(file)
-    this.files = list.files
-    this.dispatchEvent(new Event('change'))
-  }`
-
-async function waitFor(host, js, what, timeoutMs = 180_000) {
-  for (const end = performance.now() + timeoutMs; performance.now() < end; ) {
-    if (await host.eval(`return ${js}`)) return
-    await new Promise((r) => setTimeout(r, 100))
-  }
-  throw new Error(`timeout waiting for ${what}`)
-}
-
 async function measure(pack, bytes, worker) {
   const host = await startHost({ pack, ready: "document.querySelector('.image-panel button.primary') !== null" })
   try {
     if (!worker) await host.eval("localStorage.setItem('kp:halftone-worker', 'off')")
-    await host.eval(armFileInput(bytes))
+    await host.eval(chooseFiles(fileOf(bytes, ARTWORK_NAME, 'image/png')))
     await host.eval("document.querySelector('.image-panel button.primary').click()")
-    await waitFor(host, `document.querySelector('.image-name')?.textContent === ${JSON.stringify(ARTWORK_NAME)}`, 'the artwork')
+    await host.waitFor(`document.querySelector('.image-name')?.textContent === ${JSON.stringify(ARTWORK_NAME)}`, 'the artwork', 180_000)
     await host.eval("[...document.querySelectorAll('.rail-tool')].find((b) => b.textContent.includes('Halftone')).click()")
-    await waitFor(host, "document.querySelector('.status-right')?.textContent === 'Pronto'", 'the first preview')
+    await host.waitFor("document.querySelector('.status-right')?.textContent === 'Pronto'", 'the first preview', 180_000)
     return await measurePreview((js) => host.eval(`return await ${js}`))
   } finally {
     await host.stop()

@@ -9,7 +9,7 @@
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
 import { basename } from 'node:path'
-import { startHost } from '../tests/e2e/host_harness.mjs'
+import { chooseFiles, fileOf, startHost } from '../tests/e2e/host_harness.mjs'
 import { hostileCases, peakSampler, printTable, startStallProbe, stopStallProbe } from './hostile_svg_cases.mjs'
 
 /** The host executable under xvfb-run's process `root` (Xvfb, its sibling, is not counted). */
@@ -48,19 +48,9 @@ async function settle(host) {
 // Puts the file in the page before timing starts: generated SVGs are made there by the same
 // generator, other files travel as base64. The next file input the studio clicks receives it.
 function armFileInput(c) {
-  const bytes = c.make ? `(${c.make})()` : `Uint8Array.from(atob(${JSON.stringify(readFileSync(c.path).toString('base64'))}), (ch) => ch.charCodeAt(0))`
   const type = c.path.endsWith('.svg') ? 'image/svg+xml' : 'image/png'
-  return `
-    const file = new File([${bytes}], ${JSON.stringify(basename(c.path))}, { type: ${JSON.stringify(type)} })
-    const click = HTMLInputElement.prototype.click
-    HTMLInputElement.prototype.click = function () {
-      if (this.type !== 'file') return click.call(this)
-      HTMLInputElement.prototype.click = click
-      const files = new DataTransfer()
-      files.items.add(file)
-      this.files = files.files
-      this.dispatchEvent(new Event('change'))
-    }`
+  if (!c.make) return chooseFiles(fileOf(readFileSync(c.path), basename(c.path), type))
+  return chooseFiles(`new File([(${c.make})()], ${JSON.stringify(basename(c.path))}, { type: ${JSON.stringify(type)} })`)
 }
 
 async function open(c) {

@@ -193,26 +193,6 @@ void removeNoise(std::vector<uint8_t>& mask, int32_t w, int32_t h, double area, 
   }
 }
 
-// The pyramid of the transition colour, as buildLevels makes it, but taking level 0 over instead of
-// copying it: each next level the exact premultiplied area halving of the one before.
-std::vector<Raster> colourPyramid(Raster level0) {
-  const std::vector<PixelSize> sizes = levelSizes(level0.width, level0.height);
-  std::vector<Raster> levels;
-  levels.reserve(sizes.size());
-  levels.push_back(std::move(level0));
-  RasterRows base(levels[0].view());
-  PremultipliedImage previous;
-  for (size_t k = 1; k < sizes.size(); ++k) {
-    ImageRows previousRows(previous);
-    PremultipliedRows& from = k == 1 ? static_cast<PremultipliedRows&>(base) : previousRows;
-    AreaResampledRows half(from, sizes[k].width, sizes[k].height);
-    previous = collectRows(half);
-    ImageRows rows(previous);
-    levels.push_back(unpremultiplyRows(rows));
-  }
-  return levels;
-}
-
 // The cover pyramid: one byte per pixel, halved with the alpha weights of the colour pyramid.
 std::vector<std::vector<uint8_t>> coverLevels(std::vector<uint8_t> level0, const std::vector<Raster>& colour) {
   std::vector<std::vector<uint8_t>> out;
@@ -487,7 +467,7 @@ SelectiveLayers buildSelectiveLayers(RasterView img, const SelectiveParams& p, S
       cover[i] = static_cast<uint8_t>(std::max<int64_t>(j, 0));
     }
   if (!screened) return out;
-  std::vector<Raster> colourLevels = colourPyramid(std::move(colour));
+  std::vector<Raster> colourLevels = buildLevels(std::move(colour));
   std::vector<std::vector<uint8_t>> coverPyramid = coverLevels(std::move(cover), colourLevels);
   out.dots = selectiveDots(colourLevels, coverPyramid, p, limits, out.isolatedRemoved);
   colour = std::move(colourLevels[0]);

@@ -58,11 +58,15 @@ std::vector<PixelSize> levelSizes(int32_t width, int32_t height) {
 }
 
 std::vector<Raster> buildLevels(RasterView working) {
-  const std::vector<PixelSize> sizes = levelSizes(working.width, working.height);
+  return buildLevels(reduceToFit(working, std::max(working.width, working.height)));  // a plain copy
+}
+
+std::vector<Raster> buildLevels(Raster level0) {
+  const std::vector<PixelSize> sizes = levelSizes(level0.width, level0.height);
   std::vector<Raster> levels;
   levels.reserve(sizes.size());
-  levels.push_back(reduceToFit(working, std::max(working.width, working.height)));  // a plain copy
-  RasterRows base(working);
+  levels.push_back(std::move(level0));
+  RasterRows base(levels[0].view());
   PremultipliedImage previous;  // each level halves the one before, kept premultiplied for precision
   for (size_t k = 1; k < sizes.size(); ++k) {
     ImageRows previousRows(previous);

@@ -32,5 +32,7 @@ struct PixelSize {
 
 // The pyramid itself: levels[0] is a copy of `working`, each next level the area-halved previous one.
 [[nodiscard]] std::vector<Raster> buildLevels(RasterView working);
+// The same, taking `level0` over as the first level instead of copying it.
+[[nodiscard]] std::vector<Raster> buildLevels(Raster level0);
 
 }  // namespace kp

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { screenshot, startHost, tempDir } from './host_harness.mjs'
+import { chooseFiles, fileOf, screenshot, startHost, tempDir } from './host_harness.mjs'
 
 const W = 600
 const H = 400
@@ -25,17 +25,7 @@ after(async () => { await host?.stop() })
 
 // In the page: the file chooser answered with the logo, and pointer input on the removal stage at
 // picture pixels (the picture fitted in a world 1.14 times its height, 14 px of padding).
-const PAGE_HELPERS = `
-  const bytes = Uint8Array.from(atob(${JSON.stringify(readFileSync(logo).toString('base64'))}), (c) => c.charCodeAt(0))
-  window.kpChosen = new File([bytes], 'logo.png', { type: 'image/png' })
-  const click = HTMLInputElement.prototype.click
-  HTMLInputElement.prototype.click = function () {
-    if (this.type !== 'file' || !window.kpChosen) return click.call(this)
-    const dt = new DataTransfer()
-    dt.items.add(window.kpChosen)
-    this.files = dt.files
-    this.dispatchEvent(new Event('change'))
-  }
+const PAGE_HELPERS = `${chooseFiles(fileOf(readFileSync(logo), 'logo.png', 'image/png'))}
   window.kpAt = (x, y) => {
     const r = document.querySelector('.fundo-stage .zoom-canvas').getBoundingClientRect()
     const aspect = ${H / W}

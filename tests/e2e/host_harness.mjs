@@ -144,6 +144,28 @@ export async function startHost({ pack, env = {}, exe = testHostExe, ready = 'wi
   return host
 }
 
+/** Page code: every file input the studio clicks from now on receives the File that `fileJs` (an
+ *  expression, awaited in the page) makes. The test channel does not drive the page's own chooser. */
+export function chooseFiles(fileJs) {
+  return `
+    window.kpChosen = await (${fileJs})
+    if (!window.kpAnswersFiles) {
+      window.kpAnswersFiles = true
+      const click = HTMLInputElement.prototype.click
+      HTMLInputElement.prototype.click = function () {
+        if (this.type !== 'file' || !window.kpChosen) return click.call(this)
+        const dt = new DataTransfer()
+        dt.items.add(window.kpChosen)
+        this.files = dt.files
+        this.dispatchEvent(new Event('change'))
+      }
+    }`
+}
+
+/** A page expression: a File holding `bytes` (a Buffer), sent as base64. */
+export const fileOf = (bytes, name, type) =>
+  `new File([Uint8Array.from(atob(${JSON.stringify(bytes.toString('base64'))}), (c) => c.charCodeAt(0))], ${JSON.stringify(name)}, { type: ${JSON.stringify(type)} })`
+
 /** The root window of the host's X server as a PNG file. */
 export function screenshot(host, file) {
   execFileSync('import', ['-display', host.display, '-window', 'root', file], { env: { ...process.env, XAUTHORITY: host.xauthority } })

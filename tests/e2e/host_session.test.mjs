@@ -6,7 +6,7 @@ import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
-import { copiedHost, startHost, tempDir } from './host_harness.mjs'
+import { chooseFiles, copiedHost, startHost, tempDir } from './host_harness.mjs'
 
 const pids = (args) => {
   try {
@@ -26,22 +26,15 @@ let host
 after(async () => { await host?.stop() })
 
 // The file chooser answered with a made poster (the page's own canvas, encoded as PNG).
-const CHOOSE_POSTER = `
+const CHOOSE_POSTER = chooseFiles(`(async () => {
   const c = document.createElement('canvas')
   c.width = 320; c.height = 200
   const g = c.getContext('2d')
   g.fillStyle = '#ffffff'; g.fillRect(0, 0, 320, 200)
   g.fillStyle = '#c0203a'; g.fillRect(40, 40, 240, 120)
   const blob = await new Promise((r) => c.toBlob(r, 'image/png'))
-  const file = new File([blob], 'cartaz-da-loja.png', { type: 'image/png' })
-  const click = HTMLInputElement.prototype.click
-  HTMLInputElement.prototype.click = function () {
-    if (this.type !== 'file') return click.call(this)
-    const dt = new DataTransfer()
-    dt.items.add(file)
-    this.files = dt.files
-    this.dispatchEvent(new Event('change'))
-  }`
+  return new File([blob], 'cartaz-da-loja.png', { type: 'image/png' })
+})()`)
 const tabNames = "[...document.querySelectorAll('.tab-name')].map((t) => t.textContent)"
 
 test('a killed desktop window brings its open artwork back on the next start', async () => {

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { screenshot, startHost, tempDir } from './host_harness.mjs'
+import { chooseFiles, screenshot, startHost, tempDir } from './host_harness.mjs'
 import { engineCall, pathOp } from './support/vector_engine.mjs'
 
 const bars = Array.from({ length: 6 }, (_, i) => `<path d="M${40 + i * 50} 40h20v60h-20z" fill="${i % 2 ? '#cc2233' : '#2255aa'}"/>`).join('')
@@ -22,16 +22,7 @@ after(async () => { await host?.stop() })
 
 // In the page: the file chooser answered with the logo (the test host drives no open dialog), and
 // pointer input on the stage at document points of the fitted view (32 px padding, centred).
-const PAGE_HELPERS = `
-  window.kpChosen = new File([${JSON.stringify(LOGO)}], 'logo.svg', { type: 'image/svg+xml' })
-  const click = HTMLInputElement.prototype.click
-  HTMLInputElement.prototype.click = function () {
-    if (this.type !== 'file' || !window.kpChosen) return click.call(this)
-    const dt = new DataTransfer()
-    dt.items.add(window.kpChosen)
-    this.files = dt.files
-    this.dispatchEvent(new Event('change'))
-  }
+const PAGE_HELPERS = `${chooseFiles(`new File([${JSON.stringify(LOGO)}], 'logo.svg', { type: 'image/svg+xml' })`)}
   window.kpAt = (x, y) => {
     const r = document.querySelector('[data-testid=vector-canvas]').getBoundingClientRect()
     const k = Math.min((r.width - 64) / ${VIEW[0]}, (r.height - 64) / ${VIEW[1]})

@@ -41,6 +41,7 @@ import {
   useRemoval,
 } from './cut_tool'
 import './fundo.css'
+import { Slider } from '../../components/Slider'
 
 /** Keeps the tool's state on the studio's picture and committed cut while a component is mounted. */
 export function useCutSync(): void {
@@ -143,7 +144,7 @@ function ColourMethod() {
         <p class="fundo-hint">Primeiro escolha a cor do fundo (Selecionar cor e clique na imagem, ou Detectar). Depois o botão Remover fundo é liberado.</p>
       )}
       {hex && <p class="fundo-hint">A tolerância e a região ajustam a última remoção ({hex}).</p>}
-      <Slider label="Tolerância" min={0} max={100} step={1} value={t.colour.tolerance} shown={`${t.colour.tolerance}%`} onSet={(v) => setColourSettings({ tolerance: v })} />
+      <Slider class="fundo-slider" label="Tolerância" min={0} max={100} step={1} value={t.colour.tolerance} shown={`${t.colour.tolerance}%`} onSet={(v) => setColourSettings({ tolerance: v })} />
       <fieldset class="fundo-choice">
         <legend>Região</legend>
         <label title="Só o que está ligado ao ponto clicado: detalhes internos da mesma cor ficam.">
@@ -239,7 +240,7 @@ function Fix() {
       </div>
       <p class="fundo-hint">{toolLine(current)}</p>
       {brush && (
-        <Slider
+        <Slider class="fundo-slider"
           label="Tamanho do pincel"
           min={1}
           max={30}
@@ -270,7 +271,7 @@ function Enhance() {
       </label>
       {on && (
         <>
-          <Slider
+          <Slider class="fundo-slider"
             label="Redução de ruído e de artefatos"
             min={0}
             max={100}
@@ -299,42 +300,22 @@ function Advanced() {
         Ajustes avançados <small>bordas, pincel, IA</small>
       </summary>
       <h5>Remoção por cor</h5>
-      <Slider label="Suavidade da borda" min={0} max={100} step={1} value={t.colour.softness} shown={`${t.colour.softness}%`} onSet={(v) => setColourSettings({ softness: v })} />
-      <Slider label="Limpar manchas (JPEG)" min={0} max={100} step={1} value={t.colour.cleanup} shown={`${t.colour.cleanup}%`} onSet={(v) => setColourSettings({ cleanup: v })} />
+      <Slider class="fundo-slider" label="Suavidade da borda" min={0} max={100} step={1} value={t.colour.softness} shown={`${t.colour.softness}%`} onSet={(v) => setColourSettings({ softness: v })} />
+      <Slider class="fundo-slider" label="Limpar manchas (JPEG)" min={0} max={100} step={1} value={t.colour.cleanup} shown={`${t.colour.cleanup}%`} onSet={(v) => setColourSettings({ cleanup: v })} />
       <h5>Pincel</h5>
-      <Slider label="Dureza" min={0} max={100} step={5} value={Math.round(t.brush.hardness * 100)} shown={`${Math.round(t.brush.hardness * 100)}%`} onSet={(v) => setBrush({ hardness: v / 100 })} />
-      <Slider label="Opacidade" min={5} max={100} step={5} value={Math.round(t.brush.opacity * 100)} shown={`${Math.round(t.brush.opacity * 100)}%`} onSet={(v) => setBrush({ opacity: v / 100 })} />
+      <Slider class="fundo-slider" label="Dureza" min={0} max={100} step={5} value={Math.round(t.brush.hardness * 100)} shown={`${Math.round(t.brush.hardness * 100)}%`} onSet={(v) => setBrush({ hardness: v / 100 })} />
+      <Slider class="fundo-slider" label="Opacidade" min={5} max={100} step={5} value={Math.round(t.brush.opacity * 100)} shown={`${Math.round(t.brush.opacity * 100)}%`} onSet={(v) => setBrush({ opacity: v / 100 })} />
       <h5>Refinar bordas</h5>
-      <Slider label="Suavidade" min={0} max={100} step={1} value={r.smooth} shown={String(r.smooth)} onSet={(v) => setRefineValues({ smooth: v })} />
-      <Slider label="Contração" min={0} max={30} step={1} value={r.contract} shown={String(r.contract)} onSet={(v) => setRefineValues({ contract: v })} />
-      <Slider label="Expansão" min={0} max={30} step={1} value={r.expand} shown={String(r.expand)} onSet={(v) => setRefineValues({ expand: v })} />
-      <Slider label="Remoção de halos" min={0} max={100} step={1} value={r.defringe} shown={`${r.defringe}%`} onSet={(v) => setRefineValues({ defringe: v })} />
-      <Slider label="Intensidade da remoção" min={0} max={100} step={1} value={r.strength} shown={String(r.strength)} onSet={(v) => setRefineValues({ strength: v })} />
+      <Slider class="fundo-slider" label="Suavidade" min={0} max={100} step={1} value={r.smooth} shown={String(r.smooth)} onSet={(v) => setRefineValues({ smooth: v })} />
+      <Slider class="fundo-slider" label="Contração" min={0} max={30} step={1} value={r.contract} shown={String(r.contract)} onSet={(v) => setRefineValues({ contract: v })} />
+      <Slider class="fundo-slider" label="Expansão" min={0} max={30} step={1} value={r.expand} shown={String(r.expand)} onSet={(v) => setRefineValues({ expand: v })} />
+      <Slider class="fundo-slider" label="Remoção de halos" min={0} max={100} step={1} value={r.defringe} shown={`${r.defringe}%`} onSet={(v) => setRefineValues({ defringe: v })} />
+      <Slider class="fundo-slider" label="Intensidade da remoção" min={0} max={100} step={1} value={r.strength} shown={String(r.strength)} onSet={(v) => setRefineValues({ strength: v })} />
       <button onClick={resetRefine}>Valores padrão</button>
       <h5>Sobre a IA</h5>
       <label>
         <input type="checkbox" checked={t.cpuOnly} onChange={(e) => setCpuOnly((e.target as HTMLInputElement).checked)} /> Usar só o processador
       </label>
     </details>
-  )
-}
-
-function Slider(props: { label: string; min: number; max: number; step: number; value: number; shown: string; help?: string; onSet: (v: number) => void }) {
-  return (
-    <label class="fundo-slider">
-      <span>
-        {props.label} <output>{props.shown}</output>
-      </span>
-      <input
-        type="range"
-        aria-label={props.label}
-        min={props.min}
-        max={props.max}
-        step={props.step}
-        value={props.value}
-        onInput={(e) => props.onSet(Number((e.target as HTMLInputElement).value))}
-      />
-      {props.help && <small>{props.help}</small>}
-    </label>
   )
 }

@@ -8,6 +8,7 @@ import { setVectoriseChoice, state } from '../../store'
 import { analysis, cancelVectorise, failure, keptResult, outdated, phase, PHASE_TEXTS, plan, refreshPlan, runVectorise, settings, showInEditor, currentSource, sourcePick } from './vectorise_run'
 import { fileSize, isHeavy, runTime, sizeCmText } from './vector_texts'
 import './vectorise.css'
+import { Slider } from '../../components/Slider'
 
 const STROKES: readonly { level: StrokeLevel; label: string; hint: string }[] = [
   { level: 0, label: 'Fiel', hint: 'Segue o desenho de perto, com as quinas vivas.' },
@@ -202,26 +203,6 @@ export function VectorisePanel() {
   )
 }
 
-function Slider(props: { label: string; min: number; max: number; step: number; value: number; shown: string; help: string; onSet: (v: number) => void }) {
-  return (
-    <label class="vectorise-slider">
-      <span>
-        {props.label} <output>{props.shown}</output>
-      </span>
-      <input
-        type="range"
-        aria-label={props.label}
-        min={props.min}
-        max={props.max}
-        step={props.step}
-        value={props.value}
-        onInput={(e) => props.onSet(Number((e.target as HTMLInputElement).value))}
-      />
-      <small>{props.help}</small>
-    </label>
-  )
-}
-
 function Advanced() {
   const adv = settings.value.advanced
   const px = (n: number) => `${formatDecimal(n)} px`
@@ -230,7 +211,7 @@ function Advanced() {
       <summary>
         Ajustes avançados <small>cores, manchas, curvas, cantos</small>
       </summary>
-      <Slider
+      <Slider class="vectorise-slider"
         label="Máximo de cores"
         min={0}
         max={ADVANCED_RANGES.maxColors[1]}
@@ -240,7 +221,7 @@ function Advanced() {
         help="0 = o preset decide (logotipos usam as cores principais da arte; ilustrações, até 64). Menos cores = arquivo menor, mas cores parecidas se juntam."
         onSet={(v) => setAdvanced('maxColors', v > 0 ? v : undefined)}
       />
-      <Slider
+      <Slider class="vectorise-slider"
         label="Remover manchas"
         min={0}
         max={ADVANCED_RANGES.speckle[1]}
@@ -250,7 +231,7 @@ function Advanced() {
         help="Descarta regiões menores que isto (lado, em px da imagem). Mais = menos ruído e menos caminhos; demais apaga detalhes."
         onSet={(v) => setAdvanced('speckle', v > 0 ? v : undefined)}
       />
-      <Slider
+      <Slider class="vectorise-slider"
         label="Suavização das curvas"
         min={-0.25}
         max={ADVANCED_RANGES.smoothing[1]}
@@ -260,7 +241,7 @@ function Advanced() {
         help="Tolerância de simplificação: mais = menos nós e curvas mais lisas, mas o contorno se afasta do original."
         onSet={(v) => setAdvanced('smoothing', v >= 0 ? v : undefined)}
       />
-      <Slider
+      <Slider class="vectorise-slider"
         label="Preservação de cantos"
         min={ADVANCED_RANGES.corners[0]}
         max={ADVANCED_RANGES.corners[1]}
