@@ -43,11 +43,13 @@ export function CamisetaPanel() {
 
   const entries = m?.entries ?? []
   const auto = automaticEntry(entries, hex)
+  // A computer-graphics garment is never called a photo.
+  const source = sh.model.kind === 'photo' ? 'Foto real da camiseta' : 'Camiseta em computação gráfica'
   const colourNote = sh.model.simulated
     ? 'Camiseta simulada (ilustração): não há foto para esta cor.'
     : sh.recoloured
-      ? 'Foto real da camiseta branca recolorida: a luz, as dobras e a trama são as da foto; a estampa fica em camada própria.'
-      : 'Foto real da camiseta.'
+      ? `${source} branca recolorida: a luz, as dobras e a trama são as ${sh.model.kind === 'photo' ? 'da foto' : 'da imagem'}; a estampa fica em camada própria.`
+      : `${source}.`
   const summary = sh.model.simulated ? 'simulado' : sh.model.kind === 'photo' ? 'foto' : 'CG'
   const others = entries.filter((e) => !e.shirtColor)
 
