@@ -60,16 +60,7 @@ it('makes a halftone from a preset and a slider, applies it and exports the prin
   assert.deepEqual([ht.applied, ht.cfg.processing, ht.cfg.lpi, ht.cfg.widthCm], [true, 'mono', 15, 12])
 
   await page().getByRole('button', { name: 'Exportar' }).click()
-  // A click that lands while the preview's plan turns over can be lost (left as a known fault of the
-  // run button): the user clicks again, and so does the test, at most three times.
-  let d
-  for (let attempt = 1; !d; attempt++) {
-    try {
-      ;[d] = await Promise.all([page().waitForEvent('download', { timeout: 15000 }), page().locator('.export-panel').getByRole('button', { name: 'Baixar PNG' }).click()])
-    } catch (e) {
-      if (attempt === 3) throw e
-    }
-  }
+  const [d] = await Promise.all([page().waitForEvent('download'), page().locator('.export-panel').getByRole('button', { name: 'Baixar PNG' }).click()])
   const path = join(dir, d.suggestedFilename())
   await d.saveAs(path)
   const png = readFileSync(path)

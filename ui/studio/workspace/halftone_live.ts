@@ -111,9 +111,9 @@ export function watchHalftonePreview(): () => void {
   const stop = effect(() => {
     const s = state.value
     const current = currentImage.value
-    clearTimeout(timer)
-    timer = undefined
     if (!s.image || !current) {
+      clearTimeout(timer)
+      timer = undefined
       wanted = ''
       client?.cancel()
       reportLivePlan(null)
@@ -123,7 +123,9 @@ export function watchHalftonePreview(): () => void {
     const heightCm = printedHeightCm(s.cfg.widthCm, s.image, s.cropInForce)
     const source = sourceFor(current.raster, s.cfg.removeBg, s.cfg.tolerance)
     const key = `${sourceKey(source)}|${planSettingsKey(s.cfg, heightCm)}`
+    // A change that leaves the plan as it is (applying, a tab name) keeps the build on its way.
     if (key === wanted) return
+    clearTimeout(timer)
     wanted = key
     client?.cancel()
     if (livePlan.peek()?.key === key) {
