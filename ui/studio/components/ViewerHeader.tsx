@@ -1,6 +1,6 @@
 // The viewer header: the panel toggle and the view switch "Arte" / "Mockup" / "Comparar".
 import { state } from '../store'
-import { hasStageView } from '../viewer/stage_views'
+import { hasStageView, ownComparison } from '../viewer/stage_views'
 import { chooseView, currentTool, panelOpen, setPanelOpen, viewOverride } from '../workspace/shell'
 import { shownView, SWITCH_LABELS, switchChoiceOf, type SwitchChoice } from '../workspace/view_switch'
 
@@ -11,7 +11,14 @@ export function ViewerHeader() {
   const tool = currentTool.value
   const open = panelOpen.value
   const cropEditing = state.value.cropDraft !== null
-  const pressed = switchChoiceOf(shownView(tool.naturalView, viewOverride.value, cropEditing))
+  const shown = shownView(tool.naturalView, viewOverride.value, cropEditing)
+  // a tool view with its own comparison takes "Comparar" and "Arte" (no override)
+  const own = ownComparison(tool.naturalView)
+  const pressed = own && shown === tool.naturalView ? (own.shown() ? 'comparar' : 'arte') : switchChoiceOf(shown)
+  const choose = (c: SwitchChoice) => {
+    chooseView(tool.naturalView, own && c !== 'mockup' ? 'arte' : c)
+    if (own && c !== 'mockup') own.show(c === 'comparar')
+  }
   return (
     <div class="viewer-header">
       <button
@@ -33,7 +40,7 @@ export function ViewerHeader() {
               key={c}
               aria-pressed={pressed === c}
               disabled={cropEditing || (c === 'mockup' && !hasStageView('mockup'))}
-              onClick={() => chooseView(tool.naturalView, c)}
+              onClick={() => choose(c)}
             >
               {SWITCH_LABELS[c]}
             </button>

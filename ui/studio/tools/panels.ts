@@ -6,6 +6,7 @@ import { CropButtons, CropPanel } from '../crop/CropPanel'
 import { PngDetails, SvgDetails } from '../export/format_details'
 import { CutoutDetails } from './fundo/CutoutDetails'
 import { CutStage } from './fundo/CutStage'
+import { comparing, showComparison } from './fundo/cut_view'
 import { FundoPanel } from './fundo/FundoPanel'
 import { HalftonePanel } from './halftone/HalftonePanel'
 import type { ToolId } from './tool_record'
@@ -38,7 +39,7 @@ export const TOOL_PANELS: Readonly<Record<ToolId, ToolPanels>> = {
 // The vector editor's stage is the vetorizar tool's view of the artwork.
 registerStageView('vector', VectorEditCanvas)
 registerStageView('mockup', MockupView)
-registerStageView('cutout', CutStage)
+registerStageView('cutout', CutStage, { shown: () => comparing.value, show: showComparison })
 
 export const panelsOf = (id: ToolId): ToolPanels => TOOL_PANELS[id] ?? {}
 

@@ -1,8 +1,7 @@
-// The stage of "Remover fundo": the removal's result (or the original, the two side by side, the grey
-// mask, the result over the shirt colour) on the chosen preview background, the drafts' magenta
+// The stage of "Remover fundo": the removal's result (or the original, the two side by side, the
+// original beside the enhanced picture, the grey mask, the result over the shirt colour) on the chosen preview background, the drafts' magenta
 // highlight on top in every view, the eyedropper and the brush (painted live) under the pointer,
 // and the stage toolbar (undo, redo, restore original).
-import { signal } from '@preact/signals'
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { isEmptyRecipe } from '../../../cutout/recipe'
 import type { RasterImage } from '../../document/artwork'
@@ -12,28 +11,11 @@ import type { StageViewProps } from '../../viewer/stage_views'
 import type { DrawInfo, Point, PointerTool, ViewerApi, ViewerState } from '../../viewer/view_math'
 import { ZoomViewer } from '../../viewer/ZoomViewer'
 import { redoLabel, undoLabel } from './cut_history'
-import { beginStroke, cutPreview, cutRendered, cutState, endStroke, extendStroke, liveStroke, pickAt, redo, restoreOriginal, undo } from './cut_tool'
+import { beginStroke, cutEnhanced, cutPreview, cutRendered, cutState, endStroke, extendStroke, liveStroke, pickAt, redo, restoreOriginal, undo } from './cut_tool'
+import { CUT_BACKGROUNDS, CUT_VIEWS, cutBackground, cutView, ENHANCED_VIEW, setCutBackground, setCutView, type CutView } from './cut_view'
 import { useCutSync } from './FundoPanel'
 import { paintLiveBrush, startLiveBrush, type LiveBrush } from './live_brush'
 import './fundo.css'
-
-export type CutView = 'result' | 'original' | 'compare' | 'mask' | 'shirt'
-export const CUT_VIEWS: readonly Readonly<{ id: CutView; label: string }>[] = [
-  { id: 'result', label: 'Resultado' },
-  { id: 'original', label: 'Original' },
-  { id: 'compare', label: 'Comparar' },
-  { id: 'mask', label: 'Máscara' },
-  { id: 'shirt', label: 'Sobre a camiseta' },
-]
-export const CUT_BACKGROUNDS: readonly Readonly<{ id: string; label: string }>[] = [
-  { id: 'checker', label: 'Quadriculado (transparência)' },
-  { id: '#ffffff', label: 'Branco' },
-  { id: '#000000', label: 'Preto' },
-  { id: '#8b9099', label: 'Cinza' },
-]
-
-const view = signal<CutView>('result')
-const background = signal('checker')
 
 const WORLD_HEIGHT_ROOM = 1.14
 const MAGENTA = [236, 32, 160, 150]
@@ -72,6 +54,8 @@ export function CutStage(props: StageViewProps) {
   const shown = result && result.key === img.key ? result : null
   const resultBitmap = useBitmap(shown ? () => bitmapOf(shown.raster) : null, [shown])
   const originalBitmap = useBitmap(() => bitmapOf(img.canvas), [img])
+  const enhanced = cutEnhanced.value
+  const enhancedBitmap = useBitmap(enhanced && enhanced.key === img.key ? () => bitmapOf(enhanced.raster) : null, [enhanced])
   const previewBitmap = useBitmap(preview && preview.key === img.key ? () => highlight(preview.mask, preview.width, preview.height) : null, [preview])
   const [split, setSplit] = useState(0.5)
   const [hover, setHover] = useState<Point | null>(null)
@@ -80,8 +64,8 @@ export function CutStage(props: StageViewProps) {
   const imageH = widthCm * img.aspect
   const world = useMemo(() => ({ w: widthCm, h: imageH * WORLD_HEIGHT_ROOM }), [widthCm, imageH])
   const top = (world.h - imageH) / 2
-  const v = view.value
-  const bg = v === 'shirt' ? s.cfg.shirtColor : background.value
+  const v = cutView.value
+  const bg = v === 'shirt' ? s.cfg.shirtColor : cutBackground.value
   const after = resultBitmap ?? originalBitmap
   // The stroke being drawn is painted into its own canvas and shown until the engine's render of it
   // arrives (a newer result version).
@@ -129,10 +113,10 @@ export function CutStage(props: StageViewProps) {
       ctx.imageSmoothingEnabled = true
       ctx.imageSmoothingQuality = info.interacting ? 'low' : 'high'
       ground()
-      if (v === 'compare') {
+      if (v === 'compare' || v === 'enhanced') {
         for (const [x0, x1, b] of [
           [0, split * widthCm, originalBitmap],
-          [split * widthCm, widthCm, liveCanvas ?? after],
+          [split * widthCm, widthCm, v === 'enhanced' ? (enhancedBitmap ?? originalBitmap) : (liveCanvas ?? after)],
         ] as const) {
           ctx.save()
           ctx.beginPath()
@@ -145,7 +129,7 @@ export function CutStage(props: StageViewProps) {
       else paint(liveCanvas ?? after, v === 'mask')
       if (previewBitmap) ctx.drawImage(previewBitmap, 0, top, widthCm, imageH)
     },
-    [after, liveCanvas, originalBitmap, previewBitmap, stroke, v, bg, split, top, widthCm, imageH, img],
+    [after, liveCanvas, originalBitmap, enhancedBitmap, previewBitmap, stroke, v, bg, split, top, widthCm, imageH, img],
   )
 
   const toNorm = (p: Point) => ({ x: p.x / widthCm, y: (p.y - top) / imageH })
@@ -169,7 +153,7 @@ export function CutStage(props: StageViewProps) {
     const y = (hover.y - st.view.cy) * st.scale + st.viewport.h / 2
     return <div class="fundo-brush-ring" style={{ left: `${x - d / 2}px`, top: `${y - d / 2}px`, width: `${d}px`, height: `${d}px` }} />
   }
-  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${v}|${bg}|${split}|${stroke?.pts.length ?? 0}|${liveCanvas ? 1 : 0}`
+  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${enhancedBitmap ? 1 : 0}|${v}|${bg}|${split}|${stroke?.pts.length ?? 0}|${liveCanvas ? 1 : 0}`
   return (
     <div class="fundo-stage" data-version={version} data-width={shown?.raster.width ?? 0}>
       <StageBar />
@@ -183,7 +167,7 @@ export function CutStage(props: StageViewProps) {
         description={img.name}
         scaleBar
         tool={pointer}
-        compare={v === 'compare' ? { split, onSplit: setSplit, labels: ['Original', 'Resultado'] } : undefined}
+        compare={v === 'compare' || v === 'enhanced' ? { split, onSplit: setSplit, labels: ['Original', v === 'enhanced' ? 'Melhorada' : 'Resultado'] } : undefined}
         overlay={ring}
         apiRef={(a) => (api.current = a)}
         resetKey={String(img.key)}
@@ -211,16 +195,16 @@ function StageBar() {
       >
         Restaurar original
       </button>
-      <select aria-label="Visualização" value={view.value} onChange={(e) => (view.value = (e.target as HTMLSelectElement).value as CutView)}>
-        {CUT_VIEWS.map((c) => (
+      <select aria-label="Visualização" value={cutView.value} onChange={(e) => setCutView((e.target as HTMLSelectElement).value as CutView)}>
+        {(cutView.value === 'enhanced' ? [...CUT_VIEWS, ENHANCED_VIEW] : CUT_VIEWS).map((c) => (
           <option key={c.id} value={c.id}>
             {c.label}
           </option>
         ))}
       </select>
-      <select aria-label="Fundo da prévia" value={CUT_BACKGROUNDS.some((b) => b.id === background.value) ? background.value : 'custom'} onChange={(e) => {
+      <select aria-label="Fundo da prévia" value={CUT_BACKGROUNDS.some((b) => b.id === cutBackground.value) ? cutBackground.value : 'custom'} onChange={(e) => {
         const id = (e.target as HTMLSelectElement).value
-        background.value = id === 'custom' ? '#2f9e6b' : id
+        setCutBackground(id === 'custom' ? '#2f9e6b' : id)
       }}>
         {CUT_BACKGROUNDS.map((b) => (
           <option key={b.id} value={b.id}>
@@ -229,8 +213,8 @@ function StageBar() {
         ))}
         <option value="custom">Cor do fundo de conferência</option>
       </select>
-      {!CUT_BACKGROUNDS.some((b) => b.id === background.value) && (
-        <input type="color" title="Cor do fundo de conferência" value={background.value} onInput={(e) => (background.value = (e.target as HTMLInputElement).value)} />
+      {!CUT_BACKGROUNDS.some((b) => b.id === cutBackground.value) && (
+        <input type="color" title="Cor do fundo de conferência" value={cutBackground.value} onInput={(e) => setCutBackground((e.target as HTMLInputElement).value)} />
       )}
     </div>
   )

@@ -4,22 +4,38 @@
 import { useEffect } from 'preact/hooks'
 import { TEXTS, unavailableReason } from '../../../cutout/ai/auto_run'
 import { CUT_MODES, type CutMode } from '../../../cutout/engine_choice'
+import { configured, MODELS } from '../../../cutout/model_registry'
 import { cutsAnything, DEFAULT_ENHANCE, isEmptyRecipe } from '../../../cutout/recipe'
 import { state, toolPending } from '../../store'
 import { recordOf } from '../tool_record'
 import { cutRecord } from '../fundo_record'
 import { TRUNCATED_TEXT } from './cut_history'
-import { AFTER_ANALYSIS_HINT, diagnosticsLine, draftTitle, PRIVATE_NOTE, progressOf, statusLines, TOOL_TEXTS, toolLine, type CutTool } from './cut_texts'
+import {
+  AFTER_ANALYSIS_HINT,
+  diagnosticsLine,
+  draftTitle,
+  ENHANCING_TEXT,
+  licenceLine,
+  PRIVATE_NOTE,
+  progressOf,
+  statusLines,
+  TOOL_TEXTS,
+  toolLine,
+  type CutTool,
+} from './cut_texts'
+import { setCutView } from './cut_view'
 import {
   adjustedHex,
   applyDrafts,
   automatic,
   automaticBusy,
   cancelAutomatic,
+  cancelEnhancement,
   clearDrafts,
   currentCutTool,
   cutPreview,
   cutShare,
+  cutEnhancing,
   cutState,
   detectBackground,
   enableEnhancement,
@@ -259,6 +275,7 @@ function Enhance() {
   const t = cutState.value
   const settings = t.enhanceQueued ?? t.recipe.enhance ?? null
   const on = settings !== null
+  const computing = cutEnhancing.value !== null
   return (
     <details class="fundo-section">
       <summary>
@@ -269,6 +286,13 @@ function Enhance() {
         <input type="checkbox" checked={on} onChange={(e) => ((e.target as HTMLInputElement).checked ? enableEnhancement() : setEnhancement(null))} /> Usar a imagem
         melhorada
       </label>
+      {computing && (
+        <div class="fundo-progress" role="status">
+          <span>{ENHANCING_TEXT}</span>
+          <progress />
+          <button onClick={cancelEnhancement}>Cancelar</button>
+        </div>
+      )}
       {on && (
         <>
           <Slider class="fundo-slider"
@@ -284,12 +308,15 @@ function Enhance() {
             <input type="checkbox" checked={settings.contrast} onChange={(e) => setEnhancement({ ...settings, contrast: (e.target as HTMLInputElement).checked })} /> Melhorar
             o contraste
           </label>
+          <button onClick={() => setCutView('enhanced')}>Comparar Original × Melhorada</button>
         </>
       )}
       <p class="fundo-note">Não amplia a resolução (não recupera detalhes que o arquivo não tem). Para logos simples, vetorizar costuma ser melhor.</p>
     </details>
   )
 }
+
+const LICENCE_LINE = licenceLine(Object.values(MODELS).filter(configured))
 
 function Advanced() {
   const t = cutState.value
@@ -316,6 +343,7 @@ function Advanced() {
       <label>
         <input type="checkbox" checked={t.cpuOnly} onChange={(e) => setCpuOnly((e.target as HTMLInputElement).checked)} /> Usar só o processador
       </label>
+      <p class="fundo-note">{LICENCE_LINE}</p>
     </details>
   )
 }

@@ -24,6 +24,7 @@ export const NOTICES = {
   paintNotReady: 'A imagem melhorada ainda está sendo preparada: pinte de novo em instantes.',
   noBorder: 'Não deu para identificar o fundo com segurança (a borda da imagem não tem uma cor dominante). Use “Selecionar cor” e clique no fundo.',
   enhanceFailed: 'Não foi possível melhorar a imagem.',
+  enhanceCancelled: 'Melhoria cancelada: a imagem continua sem ela.',
 } as const
 
 export const pickedNotice = (hex: string, source: SelectionDraft['source']): string =>
@@ -121,3 +122,9 @@ export function diagnosticsLine(d: DiagnosticsFacts): string {
 export const AFTER_ANALYSIS_HINT =
   'Confira o resultado; corrija com Apagar e Restaurar e use “Aplicar ao trabalho”, abaixo da imagem. Não ficou bom? Troque o tipo de imagem e analise de novo.'
 export const PRIVATE_NOTE = ' A imagem nunca sai do seu computador.'
+
+export const ENHANCING_TEXT = 'Melhorando… (o editor continua livre)'
+
+/** "Sobre a IA": the models the automatic removal runs, each with the licence of its weights. */
+export const licenceLine = (models: readonly Readonly<{ label: string; license: string }>[]): string =>
+  models.length ? `Modelos de IA: ${models.map((m) => `${m.label} (licença ${m.license})`).join(', ')}.` : ''

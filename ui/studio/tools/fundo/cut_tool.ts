@@ -2,12 +2,15 @@
 // history, the in-use and declined flags, the chosen tool and brush, the colour settings and the
 // selection drafts, the notice, and the rendered result with the drafts' preview. Every change of
 // the recipe goes through `commit`; renders run in the "recorte" worker and answers for an older
-// picture or an older request are dropped. The workspace reads the facts through fundo.ts.
+// picture or an older request are dropped. A recipe with `enhance` first waits for the denoised
+// picture from the "melhorar-imagem" worker ("Melhorando…", cancellable), which the comparison
+// "Original × Melhorada" also shows. The workspace reads the facts through fundo.ts.
 import { batch, computed, effect, signal } from '@preact/signals'
 import { createAutomaticRun } from '../../../cutout/ai/auto_run'
 import { DEFAULT_COLOR_SETTINGS, draftsToOps, type ColorSettings, type SelectionDraft } from '../../../cutout/colour_removal'
 import { flatCut, prepareRecipe } from '../../../cutout/cutout_engine'
 import { DEFAULT_CUT_MODE, type CutMode } from '../../../cutout/engine_choice'
+import { ENHANCE_CANCELLED, enhanceClient } from '../../../cutout/enhance_client'
 import {
   appendOps,
   appendStroke,
@@ -15,6 +18,7 @@ import {
   DEFAULT_ENHANCE,
   DEFAULT_REFINE,
   EMPTY_RECIPE,
+  enhanceKey,
   isEmptyRecipe,
   replaceLastOps,
   setEnhance,
@@ -81,18 +85,26 @@ const freshState = (key: number | null): ToolState => ({
 /** The picture's rendered result for `recipe` (an empty recipe shows the picture itself). */
 export type Rendered = Readonly<{ key: number; recipe: CutRecipe; raster: RasterImage; version: number }>
 export type DraftPreview = Readonly<{ key: number; mask: Uint8Array; share: number; width: number; height: number }>
+/** The picture denoised with the enhancement `enhance` (its key), for picture `key`. */
+export type EnhancedPicture = Readonly<{ key: number; enhance: string; raster: RasterImage }>
 
 const tool = signal<ToolState>(freshState(null))
 const rendered = signal<Rendered | null>(null)
 const preview = signal<DraftPreview | null>(null)
 const stroke = signal<BrushStroke | null>(null)
 const removedShare = signal(0)
+const enhanced = signal<EnhancedPicture | null>(null)
+const enhancing = signal<EnhanceSettings | null>(null)
 
 export const cutState = computed(() => tool.value)
 export const cutRendered = computed(() => rendered.value)
 export const cutPreview = computed(() => preview.value)
 export const liveStroke = computed(() => stroke.value)
 export const cutShare = computed(() => removedShare.value)
+/** The last denoised picture of the current picture. */
+export const cutEnhanced = computed(() => enhanced.value)
+/** The enhancement being computed ("Melhorando…"), until its first render is shown. */
+export const cutEnhancing = computed(() => enhancing.value)
 /** The method tab shown: "Por cor" whenever selection drafts exist. */
 export const shownMethod = computed<CutMethod>(() => (tool.value.drafts.length ? 'color' : tool.value.method))
 /** The current tool as the panel names it (the brush by its mode). */
@@ -109,6 +121,8 @@ let previewTimer: ReturnType<typeof setTimeout> | undefined
 let enhanceTimer: ReturnType<typeof setTimeout> | undefined
 let committedSeen: unknown = null
 let renderVersion = 0
+let enhanceSerial = 0
+const enhancer = enhanceClient()
 
 function set(patch: Partial<ToolState>): void {
   tool.value = { ...tool.value, ...patch }
@@ -176,6 +190,7 @@ export function syncWithStudio(image: WorkImage | null, committed: Readonly<{ re
       clearTimeout(enhanceTimer)
       renderSerial++
       previewSerial++
+      stopEnhancing()
       automatic.pictureChanged()
       const half = image.levels[1]
       openPictures(new Map([[pictureKey(image.key), image.canvas], ...(half ? [[halfKey(image.key), half] as const] : [])]))
@@ -185,6 +200,7 @@ export function syncWithStudio(image: WorkImage | null, committed: Readonly<{ re
         preview.value = null
         stroke.value = null
         removedShare.value = 0
+        enhanced.value = null
       })
       committedSeen = null
     }
@@ -224,16 +240,63 @@ function scheduleRebuild(how: Rebuild): void {
   else if (how === 'debounced') rebuildTimer = setTimeout(() => rebuild(true), REBUILD_DEBOUNCE_MS)
 }
 
+/** The denoised picture for `e` when it is ready for `img`. */
+function enhancedFor(img: WorkImage, e: EnhanceSettings): RasterImage | null {
+  const got = enhanced.value
+  return got && got.key === img.key && got.enhance === enhanceKey(e) ? got.raster : null
+}
+
+/** Stops the denoising (a cancel, another picture, a recipe without enhancement); its answer is dropped. */
+function stopEnhancing(): void {
+  enhanceSerial++
+  if (enhancing.value) enhancer.dispose()
+  enhancing.value = null
+}
+
+/** Starts denoising `img` for `e` in its worker (once per enhancement); the recipe is rebuilt when
+ *  the picture arrives and still asks for it. */
+function startEnhancing(img: WorkImage, e: EnhanceSettings): void {
+  const key = enhanceKey(e)
+  if (enhancing.value && enhanceKey(enhancing.value) === key) return
+  const serial = ++enhanceSerial
+  enhancing.value = e
+  enhancer.run(img.canvas, e).then(
+    (rgba) => {
+      if (serial !== enhanceSerial || picture !== img) return
+      enhanced.value = { key: img.key, enhance: key, raster: { width: img.canvas.width, height: img.canvas.height, data: rgba } }
+      const wanted = tool.value.recipe.enhance
+      if (wanted && enhanceKey(wanted) === key) rebuild(false)
+      else enhancing.value = null
+    },
+    (err: unknown) => {
+      if (serial !== enhanceSerial) return
+      enhancing.value = null
+      const message = err instanceof Error ? err.message : ''
+      if (message !== ENHANCE_CANCELLED) set({ notice: message || NOTICES.enhanceFailed })
+    },
+  )
+}
+
 /** Renders the live recipe (in the worker) and shows it when it is still the latest request. After a
- *  slider move (`quick`) the half-size picture is rendered first and shown until the full one lands. */
+ *  slider move (`quick`) the half-size picture is rendered first and shown until the full one lands.
+ *  A recipe whose denoised picture is not ready starts the denoising and waits for it. */
 function rebuild(quick: boolean): void {
   const img = picture
   if (!img) return
   const recipe = tool.value.recipe
   const serial = ++renderSerial
-  if (isEmptyRecipe(recipe)) {
-    rendered.value = { key: img.key, recipe, raster: img.canvas, version: ++renderVersion }
-    removedShare.value = 0
+  const e = recipe.enhance
+  if (!e) stopEnhancing()
+  else if (enhancing.value && enhanceKey(enhancing.value) !== enhanceKey(e)) stopEnhancing()
+  const source = e ? enhancedFor(img, e) : img.canvas
+  if (!source) return startEnhancing(img, e!)
+  if (!cutsAnything(recipe)) {
+    // nothing cut: the picture itself, or its denoised version with its own alpha
+    batch(() => {
+      rendered.value = { key: img.key, recipe, raster: source, version: ++renderVersion }
+      removedShare.value = 0
+      enhancing.value = null
+    })
     return
   }
   const call = prepareRecipe(recipe)
@@ -244,10 +307,12 @@ function rebuild(quick: boolean): void {
     batch(() => {
       rendered.value = { key: img.key, recipe, raster: r, version: ++renderVersion }
       removedShare.value = removedShareOf(r.data)
+      if (final) enhancing.value = null
     })
   }
   const failed = (e: unknown) => {
     if (serial !== renderSerial) return
+    enhancing.value = null
     console.warn('fundo: a remoção não foi desenhada', e)
     set({ notice: e instanceof Error ? e.message : String(e) })
   }
@@ -327,7 +392,8 @@ const hexOf = (r: number, g: number, b: number) => `#${[r, g, b].map((v) => v.to
 export function pickAt(x: number, y: number, source: SelectionDraft['source']): void {
   const img = picture
   if (!img) return
-  const { width: w, height: h, data } = img.canvas
+  const e = tool.value.recipe.enhance
+  const { width: w, height: h, data } = (e && enhancedFor(img, e)) || img.canvas
   const px = Math.floor(x * w)
   const py = Math.floor(y * h)
   const inside = px >= 0 && py >= 0 && px < w && py < h
@@ -445,6 +511,15 @@ export function setEnhancement(settings: EnhanceSettings | null): void {
 }
 
 export const enableEnhancement = () => setEnhancement(tool.value.recipe.enhance ?? DEFAULT_ENHANCE)
+
+/** "Cancelar" while enhancing: the denoising stops and the recipe goes on without the enhancement. */
+export function cancelEnhancement(): void {
+  clearTimeout(enhanceTimer)
+  stopEnhancing()
+  const recipe = setEnhance(tool.value.recipe, null)
+  set({ enhanceQueued: null, notice: NOTICES.enhanceCancelled })
+  if (recipe !== tool.value.recipe) commit(recipe, HISTORY_LABELS.enhanceCancel, null, 'now')
+}
 
 /** Commits a queued enhancement now and answers the recipe. */
 export function flushEnhancement(): CutRecipe {
