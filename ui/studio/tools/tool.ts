@@ -60,12 +60,21 @@ export type MenuEntry = Readonly<{
   reveal?: () => void
 }>
 
+/** The catalogue groups of the rail. */
+export type RailGroup = 'geral' | 'dtf' | 'silk'
+
 export type ToolDef = Readonly<{
   id: ToolId
   label: string
   title: string
   hint: string // panel subtitle
   tip: string // searched by the rail search
+  /** The rail's tooltip and the third tier of its search. */
+  blurb: string
+  /** The catalogue groups the tool belongs to; the first is its primary group (where the rail lists it). */
+  groups: readonly [RailGroup, ...RailGroup[]]
+  /** Words the rail search matches besides the label and title (second tier). */
+  keywords: readonly string[]
   iconPath: string // SVG path data on a 24 × 24 grid, drawn as a 1.6 px stroke
   /** Title of the empty viewer while this tool is open without an image. */
   invitation?: string
