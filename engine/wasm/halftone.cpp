@@ -38,6 +38,10 @@
 //   for a transparent background): device pixel = (cm − offset) × scale; cull = 1 limits the drawing
 //   to the rectangle (cm). No result.
 //
+// int32 kp_halftone_plan_diagnostic(int32 pid)
+//   Result: the plan's mask as colours (removed, transition, solid; transparent outside the art),
+//   RGBA at the plan's analysis size. A plan of dots alone has none: it fails with its message.
+//
 // int32 kp_halftone_plan_svg(int32 pid)
 //   Result (UTF-8): a first line of JSON {"hybrid":bool,"note":"…"}, a line feed, then the SVG text.
 //   An "original" plan (no halftone) has no SVG: it fails with its message.
@@ -54,6 +58,7 @@
 //   The DTF calibration file ("kolmipro-teste-dtf-alfa.png", 1200 × 800 px at 300 DPI). Result: PNG bytes.
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -171,6 +176,14 @@ KP_EXPORT int32_t kp_halftone_plan_paint(int32_t pid, uint8_t* rgba, int32_t wid
     if (cull) view.cull = kp::CullRect{cullX0, cullY0, cullX1, cullY1};
     view.exact = exact != 0;
     kp::paintPlan(plan(pid), view, {rgba, width, height, int64_t{width} * 4, 0});
+  });
+}
+
+KP_EXPORT int32_t kp_halftone_plan_diagnostic(int32_t pid) {
+  return kp::wasm::guarded([&] {
+    const std::optional<kp::Raster> mask = kp::planDiagnostic(plan(pid));
+    if (!mask) throw kp::UserError("Este halftone é só de pontos: não tem máscara.");
+    kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(mask->pixels.data()), mask->pixels.size()));
   });
 }
 

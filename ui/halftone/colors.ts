@@ -62,6 +62,9 @@ export function hexRgb(hex: string): [number, number, number] {
   return [(v >> 16) & 255, (v >> 8) & 255, v & 255]
 }
 
+/** [r, g, b] (0–255) as "#rrggbb". */
+export const rgbHex = (r: number, g: number, b: number) => `#${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('')}`
+
 /** WCAG 2 relative luminance of a hex colour. */
 export function relativeLuminance(hex: string): number {
   const lin = (c: number) => {

@@ -1,6 +1,6 @@
 // The live preview's side of the halftone plan worker: sources registered once per source object,
 // builds that supersede each other (only the latest answer is used), windows of the latest plan for
-// the exact view, and the same work on the interface thread when workers cannot run or failed.
+// the exact view and its mask, and the same work on the interface thread when workers cannot run or failed.
 import { EngineError } from '../engine/engine'
 import { loadEngine } from '../engine/module'
 import type { ExportSize, PaintWindow, PlanRaster, PreviewData, PreviewReply, PreviewRequest, PreviewSource, PreviewTiming } from '../workers/halftone_protocol'
@@ -124,6 +124,7 @@ export function previewWorkerClient(create: () => Worker) {
       }
     },
     paint: (pid: number, window: PaintWindow) => ask<'painted'>({ type: 'paint', id: ++counter, pid, window }).then((r) => r.raster),
+    mask: (pid: number) => ask<'mask'>({ type: 'mask', id: ++counter, pid }).then((r) => r.raster),
     png: (pid: number, dpi: number) => ask<'plan-png'>({ type: 'plan-png', id: ++counter, pid, dpi }),
     svg: (pid: number, maxDots: number) => ask<'plan-svg'>({ type: 'plan-svg', id: ++counter, pid, maxDots }),
     dtf: () => ask<'dtf'>({ type: 'dtf', id: ++counter }).then((r) => new Uint8Array(r.png)),
@@ -174,6 +175,7 @@ export function releasePage(): void {
 }
 
 export const pageWindow = async (pid: number, w: PaintWindow): Promise<PlanRaster> => (await pageHostNow()).paint(pid, w)
+export const pageMask = async (pid: number): Promise<PlanRaster> => (await pageHostNow()).mask(pid)
 export const pagePng = async (pid: number, dpi: number): Promise<{ png: Uint8Array; size: ExportSize }> => (await pageHostNow()).png(pid, dpi)
 export const pageSvg = async (pid: number, maxDots: number) => (await pageHostNow()).svg(pid, maxDots)
 

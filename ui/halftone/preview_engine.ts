@@ -1,10 +1,10 @@
 // The live preview's plans, the same in the plan worker and in the page: sources registered once
 // (they stay in module memory with their pyramid and analysis), a plan built from a settings record
 // and painted into its preview raster, and windows of the latest plan painted at any scale for the
-// exact view. One host per thread owns its sources, its latest plan and its paint buffer.
-import { callEngine, takeResultText, withBytes, withText } from '../engine/engine'
+// exact view, and its mask. One host per thread owns its sources, its latest plan and its paint buffer.
+import { callEngine, takeResultBytes, takeResultText, withBytes, withText } from '../engine/engine'
 import type { EngineModule } from '../engine/module'
-import type { ExportSize, PaintWindow, PlanRaster, PreviewData, PreviewSource } from '../workers/halftone_protocol'
+import type { BackgroundOutcome, ExportSize, PaintWindow, PlanRaster, PreviewData, PreviewSource } from '../workers/halftone_protocol'
 import { planPngIn, planSvgOf } from './plan_engine'
 
 export const SOURCE_MISSING = 'A imagem de origem não está no worker.'
@@ -27,7 +27,7 @@ const cellOf = (cellCm: number, settings: string) => (cellCm > 0 ? cellCm : 2.54
 export type PlanHost = ReturnType<typeof planHost>
 
 export function planHost(m: EngineModule) {
-  const sources = new Map<number, number>() // preview sid → engine sid
+  const sources = new Map<number, { sid: number; background: BackgroundOutcome }>() // by preview sid
   let latest = 0 // the engine id of the latest plan (painted by the exact view, read by exports)
   let latestPlan: PreviewData['plan'] | null = null
   let buffer = { ptr: 0, bytes: 0 } // reused: fresh module memory is slow to touch
@@ -58,10 +58,10 @@ export function planHost(m: EngineModule) {
   }
 
   const drop = (sid: number) => {
-    const engineSid = sources.get(sid)
-    if (engineSid === undefined) return
+    const held = sources.get(sid)
+    if (held === undefined) return
     sources.delete(sid)
-    m._kp_halftone_source_drop(engineSid)
+    m._kp_halftone_source_drop(held.sid)
   }
 
   return {
@@ -71,17 +71,18 @@ export function planHost(m: EngineModule) {
       withBytes(m, pixels, (ptr) =>
         callEngine(m, '_kp_halftone_source_add', ptr, src.raster.width, src.raster.height, src.removeBg ? 1 : 0, src.tolerance),
       )
-      sources.set(sid, (JSON.parse(takeResultText(m)) as { sid: number }).sid)
+      const added = JSON.parse(takeResultText(m)) as { sid: number; background: BackgroundOutcome }
+      sources.set(sid, added)
     },
     drop,
     has: (sid: number) => sources.has(sid),
     /** Sources held, oldest first. */
     held: () => [...sources.keys()],
     build(sid: number, settings: string, heightCm: number): { data: PreviewData; timing: { plan: number; bitmap: number } } {
-      const engineSid = sources.get(sid)
-      if (engineSid === undefined) throw new Error(SOURCE_MISSING)
+      const held = sources.get(sid)
+      if (held === undefined) throw new Error(SOURCE_MISSING)
       const t0 = performance.now()
-      withText(m, settings, (ptr, length) => callEngine(m, '_kp_halftone_plan_build', engineSid, ptr, length, heightCm))
+      withText(m, settings, (ptr, length) => callEngine(m, '_kp_halftone_plan_build', held.sid, ptr, length, heightCm))
       const plan = JSON.parse(takeResultText(m)) as PreviewData['plan'] & { pid: number }
       if (latest) m._kp_halftone_plan_release(latest)
       latest = plan.pid
@@ -90,12 +91,20 @@ export function planHost(m: EngineModule) {
       const scale = previewScale(plan.widthCm, plan.heightCm, cellOf(plan.cellCm, settings))
       const raster = paint(plan.pid, { scale, offsetX: 0, offsetY: 0, ...previewSize(plan.widthCm, plan.heightCm, scale) })
       const { pid, ...summary } = plan
-      return { data: { pid, plan: { ...summary, cellCm: cellOf(plan.cellCm, settings) }, scale, raster }, timing: { plan: t1 - t0, bitmap: performance.now() - t1 } }
+      const data = { pid, plan: { ...summary, cellCm: cellOf(plan.cellCm, settings) }, scale, raster, background: held.background }
+      return { data, timing: { plan: t1 - t0, bitmap: performance.now() - t1 } }
     },
     /** A window of plan `pid` (the latest one) at any scale. */
     paint(pid: number, w: PaintWindow): PlanRaster {
       current(pid)
       return paint(pid, w)
+    },
+    /** The mask of plan `pid` (the latest one) in its diagnostic colours, at its analysis size. */
+    mask(pid: number): PlanRaster {
+      const { analysis } = current(pid)
+      callEngine(m, '_kp_halftone_plan_diagnostic', pid)
+      const bytes = takeResultBytes(m)
+      return { width: analysis?.w ?? 0, height: analysis?.h ?? 0, data: bytes.buffer as ArrayBuffer }
     },
     /** The print PNG of plan `pid` (the latest one) at `dpi`. */
     png(pid: number, dpi: number): { png: Uint8Array; size: ExportSize } {

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest'
 import { applyHalftonePreset, currentHalftonePreset, halftonePresets } from './presets'
 import { applyQualityLevel, currentQualityLevel } from './quality'
 import {
-  defaultHalftoneSettings as D, halftoneSettingsEqual, normalizeHexColor, readStoredHalftoneSettings,
+  defaultHalftoneSettings as D, halftoneSettingsEqual, normalizeHexColor, pickRemovalColor, readStoredHalftoneSettings,
   restoreHalftoneDefaults, setColorTolerance, setLevelBlack, setLevelWhite, type HalftoneSettings,
 } from './settings'
 
@@ -64,6 +64,18 @@ describe('halftone settings record', () => {
     expect(setColorTolerance(D, 190)).toMatchObject({ levelBlack: 150, levelWhite: 195 })
     expect(setColorTolerance(D, 190).levelWhite).toBeGreaterThanOrEqual(162)
     expect(setColorTolerance(with_({ levelWhite: 100 }), 95)).toMatchObject({ levelBlack: 95, levelWhite: 107 })
+  })
+})
+
+describe('eyedropper pick', () => {
+  it.each([
+    ['remove', 'remove'],
+    ['selective', 'selective'],
+    ['mono', 'selective'],
+    ['original', 'selective'],
+  ] as const)('in "%s" sets the removal colour by hand and the mode "%s"', (processing, after) => {
+    const s = pickRemovalColor(with_({ processing, shirtColor: '#f3f3f1', inkColor: '#e3262e' }), '#1a2b3c')
+    expect(s).toEqual(with_({ processing: after, shirtColor: '#f3f3f1', inkColor: '#e3262e', followShirt: false, removeColor: '#1a2b3c' }))
   })
 })
 

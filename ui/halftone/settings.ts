@@ -214,3 +214,9 @@ export function setColorTolerance(s: HalftoneSettings, v: number): HalftoneSetti
   const black = clamp(Math.round(v), 0, 150)
   return { ...s, levelBlack: black, levelWhite: Math.max(s.levelWhite, black + 12) }
 }
+
+/** A removal colour picked on the art with the eyedropper: it no longer follows the fabric, and a
+ *  mode other than "remove" becomes "selective". */
+export function pickRemovalColor(s: HalftoneSettings, hex: string): HalftoneSettings {
+  return { ...s, followShirt: false, removeColor: hex, processing: s.processing === 'remove' ? 'remove' : 'selective' }
+}

@@ -1,6 +1,6 @@
 /// <reference lib="webworker" />
 // The halftone plan worker: export sizes and the print files of plans, and the live preview (resident
-// sources, at most one waiting build, windows of the latest plan), off the interface thread.
+// sources, at most one waiting build, windows and the mask of the latest plan), off the interface thread.
 import { assertNever } from '../engine/assert_never'
 import { loadEngine } from '../engine/module'
 import { errorReply } from '../engine/worker_client'
@@ -53,6 +53,10 @@ async function previewAnswer(h: PlanHost, req: Answered): Promise<[PreviewReply,
     case 'paint': {
       const raster = h.paint(req.pid, req.window)
       return [{ type: 'painted', id: req.id, raster }, [raster.data]]
+    }
+    case 'mask': {
+      const raster = h.mask(req.pid)
+      return [{ type: 'mask', id: req.id, raster }, [raster.data]]
     }
     case 'plan-png': {
       const { png, size } = h.png(req.pid, req.dpi)
@@ -109,7 +113,7 @@ async function preview(req: PreviewRequest): Promise<void> {
   }
 }
 
-const previewTypes = new Set(['source', 'drop', 'build', 'paint', 'plan-png', 'plan-svg', 'dtf'])
+const previewTypes = new Set(['source', 'drop', 'build', 'paint', 'mask', 'plan-png', 'plan-svg', 'dtf'])
 
 self.onmessage = (e: MessageEvent<HalftoneRequest | PreviewRequest>) => {
   const req = e.data

@@ -42,12 +42,17 @@ export type HalftoneReply =
 /** The working image of a preview with the background options it is registered with. */
 export type PreviewSource = Readonly<{ raster: PlanRaster; removeBg: boolean; tolerance: number }>
 
-/** What a build returns: the plan's summary (with its id in the host) and its preview raster. */
+/** The source's background removal: the colour removed, or why nothing was. */
+export type BackgroundOutcome = Readonly<{ removed: boolean; color: string | null; reason: string }>
+
+/** What a build returns: the plan's summary (with its id in the host), its preview raster and the
+ *  background removal of its source. */
 export type PreviewData = Readonly<{
   pid: number
   plan: PlanSummary & { cellCm: number; stats: Record<string, number> | null }
   scale: number // preview raster pixels per cm
   raster: PlanRaster
+  background: BackgroundOutcome
 }>
 
 export type PaintWindow = Readonly<{ scale: number; offsetX: number; offsetY: number; width: number; height: number }>
@@ -57,6 +62,7 @@ export type PreviewRequest =
   | { type: 'drop'; sid: number }
   | { type: 'build'; id: number; sid: number; settings: string; heightCm: number }
   | { type: 'paint'; id: number; pid: number; window: PaintWindow }
+  | { type: 'mask'; id: number; pid: number }
   | { type: 'plan-png'; id: number; pid: number; dpi: number }
   | { type: 'plan-svg'; id: number; pid: number; maxDots: number }
   | { type: 'dtf'; id: number }
@@ -67,6 +73,7 @@ export type PreviewReply =
   | { type: 'done'; id: number; data: PreviewData; timing: PreviewTiming }
   | { type: 'superseded'; id: number }
   | { type: 'painted'; id: number; raster: PlanRaster }
+  | { type: 'mask'; id: number; raster: PlanRaster } // the plan's diagnostic, at its analysis size
   | { type: 'plan-png'; id: number; png: ArrayBuffer; size: ExportSize }
   | { type: 'plan-svg'; id: number; svg: string; hybrid: boolean; note: string }
   | { type: 'dtf'; id: number; png: ArrayBuffer }

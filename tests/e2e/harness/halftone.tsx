@@ -1,6 +1,6 @@
 // The halftone preview's worker client and its page host on their own, on a drawn source (a radial
 // ramp to black with a flat blue block), so that a test compares what the worker and the page compute.
-import { buildInPage, pagePng, pageSvg, pageWindow, previewWorkerClient } from '../../../ui/halftone/preview_client'
+import { buildInPage, pageMask, pagePng, pageSvg, pageWindow, previewWorkerClient } from '../../../ui/halftone/preview_client'
 import type { PreviewSource } from '../../../ui/workers/halftone_protocol'
 import { defaultHalftoneSettings } from '../../../ui/halftone/settings'
 
@@ -38,5 +38,5 @@ async function digest(data: ArrayBuffer): Promise<string> {
 }
 
 Object.assign(window, {
-  ht: { drawnSource, newClient, previewWorkerClientFor, buildInPage, pageWindow, pagePng, pageSvg, digest, settings: (over: object) => JSON.stringify({ ...defaultHalftoneSettings, ...over }) },
+  ht: { drawnSource, newClient, previewWorkerClientFor, buildInPage, pageWindow, pageMask, pagePng, pageSvg, digest, settings: (over: object) => JSON.stringify({ ...defaultHalftoneSettings, ...over }) },
 })

@@ -1,6 +1,7 @@
 // The halftone tool's stage: the live preview on the chosen background, in the views "Resultado",
-// "Pontos reais" (print scale) and "Comparação" (the original beside the result). Dense or moving
-// screens draw the plan's preview raster; closer views paint the exact dots of the visible window.
+// "Pontos reais" (print scale) and "Comparação" (the original beside the result or the plan's mask,
+// with the eyedropper). Dense or moving screens draw the plan's preview raster; closer views paint
+// the exact dots of the visible window.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { printedHeightCm } from '../document/artwork'
 import { currentImage } from '../crop/current_image'
@@ -8,12 +9,14 @@ import { writeExport } from '../export/export_writer'
 import { state } from '../store'
 import { livePlan, type LivePlan } from '../workspace/halftone_preview'
 import { dtfTestFile, previewWorker, watchHalftonePreview } from '../workspace/halftone_live'
-import { pageWindow } from '../../halftone/preview_client'
+import { pageMask, pageWindow } from '../../halftone/preview_client'
 import type { PaintWindow, PlanRaster } from '../../workers/halftone_protocol'
 import {
   BACKGROUND_NOTES,
   BACKGROUNDS,
   backgroundFill,
+  COMPARE_SIDES,
+  compareSide,
   drawsRaster,
   DTF_TEST_LABEL,
   DTF_TEST_NAME,
@@ -26,7 +29,17 @@ import {
   previewBackground,
   silhouette,
   type BackgroundId,
+  type CompareSide,
 } from './halftone_backgrounds'
+import {
+  colourAt,
+  EYEDROPPER_BANNER,
+  EYEDROPPER_LABEL,
+  halftoneEyedropper,
+  pickHalftoneColour,
+  startHalftoneEyedropper,
+  stopHalftoneEyedropper,
+} from './halftone_eyedropper'
 import type { StageViewProps } from './stage_views'
 import { printSizeZoom, type DrawInfo, type ViewerApi } from './view_math'
 import { ZoomViewer } from './ZoomViewer'
@@ -58,6 +71,13 @@ function paintWindow(plan: LivePlan, w: PaintWindow): Promise<PlanRaster> {
   return pageWindow(plan.built.data.pid, w)
 }
 
+/** The plan's mask in its diagnostic colours, from where the plan lives. */
+function maskOf(plan: LivePlan): Promise<PlanRaster> {
+  const client = previewWorker()
+  if (plan.built.place === 'worker' && client) return client.mask(plan.built.data.pid)
+  return pageMask(plan.built.data.pid)
+}
+
 /** Fills the art rectangle with the background, in device space (the checker keeps its screen size). */
 function fillBackground(ctx: CanvasRenderingContext2D, id: BackgroundId, shirt: string, x: number, y: number, w: number, h: number) {
   const m = ctx.getTransform()
@@ -82,6 +102,21 @@ export function HalftoneView(props: StageViewProps) {
   const top = (world.h - heightCm) / 2
   const layers = layersOf(bg)
   const [split, setSplit] = useState(0.5)
+  const picking = halftoneEyedropper.value
+  const masked = live !== null && live.built.data.plan.kind !== 'dots'
+  const showsMask = view === 'comparacao' && compareSide.value === 'mascara' && masked
+  const [mask, setMask] = useState<{ version: number; picture: Picture } | null>(null)
+  const maskNow = showsMask && mask?.version === live?.version ? mask!.picture : null
+  useEffect(() => stopHalftoneEyedropper, [])
+  useEffect(() => {
+    if (!showsMask || !live || mask?.version === live.version) return
+    let gone = false
+    maskOf(live).then(
+      (r) => !gone && setMask({ version: live.version, picture: pictureOf(r) }),
+      (e: unknown) => !gone && console.warn('Halftone: a máscara falhou', e),
+    )
+    return () => void (gone = true)
+  }, [showsMask, live])
 
   const planPicture = useMemo(() => (live ? pictureOf(live.built.data.raster) : null), [live])
   const planSilhouette = useMemo(() => (planPicture && layers.silhouette ? silhouette(planPicture) : null), [planPicture, layers.silhouette])
@@ -153,14 +188,18 @@ export function HalftoneView(props: StageViewProps) {
       ctx.rect(resultFrom, top, widthCm - resultFrom, heightCm)
       ctx.clip()
       fillBackground(ctx, bg, s.cfg.shirtColor, resultFrom, top, widthCm - resultFrom, heightCm)
-      if (live) drawPlan(ctx, info, live)
+      if (showsMask) {
+        // The mask's own pixels, unsmoothed: each analysis pixel shows its class.
+        ctx.imageSmoothingEnabled = false
+        if (maskNow) ctx.drawImage(maskNow, 0, top, widthCm, heightCm)
+      } else if (live) drawPlan(ctx, info, live)
       ctx.restore()
       if (live && live.version !== drawnVersion.current) {
         drawnVersion.current = live.version
         performance.mark(DOTS_DRAWN_MARK, { detail: { version: live.version, ...live.built.timing } })
       }
     },
-    [live, planPicture, planSilhouette, originalPicture, view, bg, split, widthCm, heightCm, top, s.cfg.shirtColor],
+    [live, planPicture, planSilhouette, originalPicture, view, bg, split, widthCm, heightCm, top, s.cfg.shirtColor, showsMask, maskNow],
   )
 
   useEffect(() => {
@@ -197,6 +236,18 @@ export function HalftoneView(props: StageViewProps) {
             ))}
           </select>
         </label>
+        {view === 'comparacao' && masked && (
+          <label class="halftone-bar-label">
+            À direita
+            <select value={compareSide.value} onChange={(e) => (compareSide.value = (e.currentTarget as HTMLSelectElement).value as CompareSide)}>
+              {COMPARE_SIDES.map(([id, label]) => (
+                <option key={id} value={id}>
+                  {label}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
         {view === 'pontos' && <span class="halftone-bar-note">{pointsLabel(dpi)}</span>}
         {note && (
           <>
@@ -211,13 +262,32 @@ export function HalftoneView(props: StageViewProps) {
         <ZoomViewer
           world={world}
           draw={draw}
-          contentKey={`${live?.version ?? 0}|${view}|${bg}|${split}`}
+          contentKey={`${live?.version ?? 0}|${view}|${bg}|${split}|${showsMask ? (maskNow ? 'mascara' : 'esperando') : ''}`}
           maxScale={HALFTONE_MAX_SCALE}
           looseBounds
           active={props.active}
           description={`${img.name}: halftone`}
           scaleBar
-          compare={view === 'comparacao' ? { split, onSplit: setSplit, labels: ['Original', 'Resultado'] } : undefined}
+          compare={view === 'comparacao' ? { split, onSplit: setSplit, labels: ['Original', showsMask ? 'Máscara' : 'Resultado'] } : undefined}
+          toolbarExtras={
+            view === 'comparacao'
+              ? () => (
+                  <button aria-pressed={picking} title={EYEDROPPER_BANNER} onClick={() => (picking ? stopHalftoneEyedropper() : startHalftoneEyedropper())}>
+                    {EYEDROPPER_LABEL}
+                  </button>
+                )
+              : undefined
+          }
+          eyedropper={
+            picking
+              ? {
+                  sample: (p) => (original ? colourAt(original.raster, widthCm, heightCm, p.x, p.y - top) : null),
+                  onPick: (_, colour) => pickHalftoneColour(colour),
+                  onCancel: stopHalftoneEyedropper,
+                  banner: EYEDROPPER_BANNER,
+                }
+              : undefined
+          }
           initialView={initialView}
           resetKey={`${img.key}|${view}`}
           apiRef={(a) => (api.current = a)}

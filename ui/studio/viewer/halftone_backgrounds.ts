@@ -1,4 +1,4 @@
-// The halftone views' choices ("Visualizar", "Fundo da visualização"), the backgrounds they are
+// The halftone views' choices ("Visualizar", the comparison's right side, "Fundo da visualização"), the backgrounds they are
 // drawn on (two of them diagnostics of the print file's alpha) and the raster-or-exact decision.
 import { signal } from '@preact/signals'
 
@@ -7,6 +7,13 @@ export const HALFTONE_VIEWS: readonly (readonly [HalftoneViewId, string])[] = [
   ['resultado', 'Resultado'],
   ['pontos', 'Pontos reais'],
   ['comparacao', 'Comparação'],
+]
+
+/** Right of the comparison's divider: the result, or the plan's mask (not offered for plans of dots alone). */
+export type CompareSide = 'resultado' | 'mascara'
+export const COMPARE_SIDES: readonly (readonly [CompareSide, string])[] = [
+  ['resultado', 'Resultado'],
+  ['mascara', 'Máscara'],
 ]
 
 export type BackgroundId = 'shirt' | 'checker' | 'black' | 'white' | 'gray' | 'alpha' | 'whitebase'
@@ -32,6 +39,7 @@ export const DTF_TEST_NAME = 'kolmipro-teste-dtf-alfa.png'
 
 export const halftoneView = signal<HalftoneViewId>('resultado')
 export const previewBackground = signal<BackgroundId>('shirt')
+export const compareSide = signal<CompareSide>('resultado')
 
 /** Largest zoom of the halftone views, in screen pixels per cm. */
 export const HALFTONE_MAX_SCALE = (2 * 600) / 2.54

@@ -1,5 +1,6 @@
 // "Ajustes avançados": separation (method, protections, mask levels, transition and clean-up),
-// tones, print (angle, minimum and largest dot, dot gain), the image background, and "Restaurar
+// tones, print (angle, minimum and largest dot, dot gain), the image background with the outcome of
+// its removal, and "Restaurar
 // ajustes padrão".
 import { restoreHalftoneDefaults, setLevelBlack, setLevelWhite, type HalftoneSettings } from '../../../halftone/settings'
 import { restoreLiveDefaults } from '../../store'
@@ -13,6 +14,7 @@ type Props = Readonly<{
   set: (cfg: HalftoneSettings) => void
   bigDots: 'dark' | 'light' | null
   histogram: readonly number[] | null
+  backgroundLine: string | null
 }>
 
 const QUICK_ANGLES = [15, 22.5, 30, 45]
@@ -33,7 +35,7 @@ const atDefaults = (cfg: HalftoneSettings) => {
   return (Object.keys(d) as (keyof HalftoneSettings)[]).every((k) => d[k] === cfg[k])
 }
 
-export function AdvancedGroup({ cfg, set, bigDots, histogram }: Props) {
+export function AdvancedGroup({ cfg, set, bigDots, histogram, backgroundLine }: Props) {
   const shows = panelShows(cfg)
   const minDot = minDotWarning(cfg)
   return (
@@ -141,6 +143,7 @@ export function AdvancedGroup({ cfg, set, bigDots, histogram }: Props) {
         {cfg.removeBg && (
           <Slider label="Tolerância do fundo" value={cfg.tolerance} min={2} max={60} step={1} text={valueText.percent(cfg.tolerance)} onChange={(tolerance) => set({ ...cfg, tolerance })} />
         )}
+        {backgroundLine && <p class="caption ht-background-line" role="status">{backgroundLine}</p>}
       </Card>
       <button type="button" disabled={atDefaults(cfg)} onClick={() => restoreLiveDefaults(restoreHalftoneDefaults(cfg))}>
         Restaurar ajustes padrão

@@ -3,6 +3,7 @@
 import { fabricReferences, inkSwatches, removalSwatches } from '../../../halftone/colors'
 import { applyHalftonePreset, currentHalftonePreset, halftonePresets, type HalftonePresetId } from '../../../halftone/presets'
 import { setColorTolerance, type HalftoneSettings } from '../../../halftone/settings'
+import { EYEDROPPER_BANNER, EYEDROPPER_LABEL, halftoneEyedropper, startHalftoneEyedropper, stopHalftoneEyedropper } from '../../viewer/halftone_eyedropper'
 import { Card, Slider, Swatches } from './controls'
 import { inkContrastWarning, MODES, modeText, noDotsNotice, presetCaption, removalInfo, valueText } from './panel_texts'
 import { panelShows } from './panel_rules'
@@ -110,8 +111,12 @@ export function ColourGroup({ cfg, set, removeColor, mockupShirt }: Props) {
 function RemovalCard({ cfg, set, removeColor }: Omit<Props, 'mockupShirt'>) {
   const removing = cfg.processing === 'remove'
   const pickRemoval = (hex: string) => set({ ...cfg, followShirt: false, removeColor: hex })
+  const picking = halftoneEyedropper.value
   return (
     <Card title={removing ? 'Cor a remover' : 'Cor que vira pontos'}>
+      <button type="button" class="ht-eyedropper" aria-pressed={picking} title={EYEDROPPER_BANNER} onClick={() => (picking ? stopHalftoneEyedropper() : startHalftoneEyedropper())}>
+        {EYEDROPPER_LABEL}
+      </button>
       <label class="ht-check">
         <input type="checkbox" checked={cfg.followShirt} onChange={(e) => set({ ...cfg, followShirt: (e.currentTarget as HTMLInputElement).checked })} />
         Seguir o tecido de referência

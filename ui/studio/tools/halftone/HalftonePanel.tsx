@@ -16,7 +16,7 @@ import { detailsRows } from './details_rows'
 import { DotsGroup } from './DotsGroup'
 import { panelTab, showPanelTab } from './panel_state'
 import { introLine, MEASURED_CAVEAT, minDotWarning, nearlyNothingLeft } from './panel_texts'
-import { livePlanDetails, useResolved } from './plan_details'
+import { liveBackgroundLine, livePlanDetails, useResolved } from './plan_details'
 import './halftone_panel.css'
 
 const set = (cfg: HalftoneSettings) => setLiveSettings(cfg)
@@ -71,7 +71,7 @@ export function HalftonePanel() {
           <div role="tabpanel">{tab === 'cor' ? colour : dots}</div>
         </>
       )}
-      <AdvancedGroup cfg={cfg} set={set} bigDots={resolved?.bigDots ?? null} histogram={plan?.histogram ?? null} />
+      <AdvancedGroup cfg={cfg} set={set} bigDots={resolved?.bigDots ?? null} histogram={plan?.histogram ?? null} backgroundLine={liveBackgroundLine(cfg)} />
       <details class="ht-details">
         <summary>Detalhes do processamento</summary>
         <dl>

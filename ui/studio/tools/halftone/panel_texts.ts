@@ -42,6 +42,10 @@ export function noDotsNotice(p: HalftoneProcessing): Readonly<{ title: string; t
 export const presetCaption = (s: HalftoneSettings) => currentHalftonePreset(s)?.description ?? PRESET_CUSTOM
 export const qualityCaption = (s: HalftoneSettings) => currentQualityLevel(s)?.hint ?? QUALITY_CUSTOM
 
+/** "Fundo da imagem": the colour removed, or why nothing was. */
+export const backgroundRemovalLine = (b: Readonly<{ removed: boolean; color: string | null; reason: string }>) =>
+  b.removed ? `Fundo ${b.color} removido.` : b.reason
+
 /** "Pontos em #000000 (tecido de referência)" / "Removendo #c9202b (escolhida)". */
 export const removalInfo = (p: HalftoneProcessing, color: string, following: boolean) =>
   `${p === 'remove' ? 'Removendo' : 'Pontos em'} ${color.toLowerCase()} ${following ? '(tecido de referência)' : '(escolhida)'}`

@@ -1,13 +1,13 @@
 // What the panel reads from the halftone engine about the live settings: the parameters the engine
 // resolves (removal colour, automatic big-dot side) and the summary of the live settings' plan
 // on screen (statistics, difference histogram, dots), which the levels widget and "Detalhes do
-// processamento" show.
+// processamento" show, and the background removal of its source ("Fundo da imagem").
 import { useEffect, useState } from 'preact/hooks'
 import { resolveHalftone, type ResolvedHalftone } from '../../../halftone/engine_settings'
 import type { HalftoneSettings } from '../../../halftone/settings'
 import { loadEngine } from '../../../engine/module'
 import { livePlan } from '../../workspace/halftone_preview'
-import type { PlanStats } from './panel_texts'
+import { backgroundRemovalLine, type PlanStats } from './panel_texts'
 
 export type PlanDetails = Readonly<{
   kind: string
@@ -57,4 +57,12 @@ export function useResolved(cfg: HalftoneSettings, heightCm: number): ResolvedHa
 export function livePlanDetails(): PlanDetails | null {
   const plan = livePlan.value?.built.data.plan
   return plan ? readPlanDetails(plan as unknown as Record<string, unknown>) : null
+}
+
+/** The background removal's outcome for the plan on screen, once it was made with the live
+ *  background options; null while removal is off or the plan is still on the old options. */
+export function liveBackgroundLine(cfg: HalftoneSettings): string | null {
+  const p = livePlan.value
+  if (!p || !cfg.removeBg || !p.source.removeBg || p.source.tolerance !== cfg.tolerance) return null
+  return backgroundRemovalLine(p.built.data.background)
 }
