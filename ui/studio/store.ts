@@ -19,6 +19,7 @@ import {
   type ArtworkTab,
   type Studio,
 } from './document/studio'
+import { restoreUnapplied, takeUnapplied } from './document/unapplied_work'
 import { versionLabel } from './document/versions'
 import { toolById } from './tools/registry'
 import type { ToolId } from './tools/tool_record'
@@ -110,7 +111,7 @@ export function setVectoriseChoice(patch: Partial<VectoriseChoice>): void {
 let openingTab: number | null = null
 
 /** Snapshot of the active tab with the open tool's pending state; a tab still opening keeps its record. */
-const snapshot = (s: Studio) => (openingTab !== null && openingTab === s.activeTab ? s : snapshotActive(s, pendingIn(s)))
+const snapshot = (s: Studio) => (openingTab !== null && openingTab === s.activeTab ? s : snapshotActive(s, pendingIn(s), takeUnapplied(s.image)))
 
 /** Opens a file as the active tab's image (replacing its art), or as the first tab. */
 export async function openImage(file: File): Promise<boolean> {
@@ -144,6 +145,7 @@ async function openTab(before: Studio, switched: Studio, target: number): Promis
   }
   if (tab.state) {
     studio.value = restoreTab(studio.value, tab)
+    if (tab.extra?.unapplied) restoreUnapplied(studio.value.image!, tab.extra.unapplied)
     notify(tab.extra ? `Versão em uso: ${versionLabel(studio.value.committed)}. As ferramentas passam a usá-la.` : 'Projeto aberto.')
   }
   return true

@@ -11,6 +11,7 @@ import { halftoneRecord } from '../tools/halftone_record'
 import { NO_RECORDS, recordOf, withRecord, type Committed, type ToolId } from '../tools/tool_record'
 import type { ArtworkState, WorkImage } from './artwork'
 import type { CropFrame } from './crop_frame'
+import type { UnappliedWork } from './unapplied_work'
 import { sanitizeTabName } from './tab_names'
 import { activeVersion, addVersion, type VersionList } from './versions'
 
@@ -21,6 +22,8 @@ export type ArtworkExtra = Readonly<{
   versions: Readonly<{ list: VersionList['list']; active: number }> | null
   crop: Readonly<{ applied: CropFrame | null; draft: CropFrame | null }>
   vectorise: VectoriseChoice
+  /** The unapplied work tools keep in their own modules (unapplied_work.ts). */
+  unapplied?: UnappliedWork
 }>
 
 export type ArtworkTab = Readonly<{
@@ -138,8 +141,9 @@ export function anyDirty(s: Studio, toolPending = false): boolean {
   return s.tabs.some((t) => (t.id === s.activeTab ? activeIsDirty(s, toolPending) : t.dirty))
 }
 
-/** Stores the active tab's snapshot in its record (before switching or opening another tab). */
-export function snapshotActive(s: Studio, toolPending = false): Studio {
+/** Stores the active tab's snapshot in its record (before switching or opening another tab), with
+ *  the tools' unapplied work taken from their modules. */
+export function snapshotActive(s: Studio, toolPending = false, unapplied: UnappliedWork = {}): Studio {
   if (!s.image || s.activeTab === null || !s.versions) return s
   const extra: ArtworkExtra = {
     cfg: s.cfg,
@@ -147,6 +151,7 @@ export function snapshotActive(s: Studio, toolPending = false): Studio {
     versions: { list: s.versions.list, active: s.versions.active },
     crop: { applied: s.cropInForce, draft: s.cropDraft },
     vectorise: s.vectorise,
+    unapplied,
   }
   const tabs = s.tabs.map((t) =>
     t.id === s.activeTab ? { ...t, name: s.image!.name, state: committedState(s), extra, dirty: activeIsDirty(s, toolPending) } : t,

@@ -7,6 +7,7 @@ import type { ArtworkState } from '../document/artwork'
 import { normalizeFrame } from '../document/crop_frame'
 import { finite, isObject } from '../document/stored'
 import type { ArtworkExtra, ArtworkTab } from '../document/studio'
+import { readUnapplied } from '../document/unapplied_work'
 import { readArtworkState, storeArtworkState } from '../projects/project_doc'
 import { cropRecord } from '../tools/recorte_record'
 import { RECORD_KINDS, TOOLS } from '../tools/registry'
@@ -101,6 +102,7 @@ export function storeSnapshot(state: ArtworkState, extra: ArtworkExtra | null) {
       versions: extra.versions && { active: extra.versions.active, list: extra.versions.list.map((v) => ({ id: v.id, ...storeRecords(v.records) })) },
       crop: extra.crop,
       vectorise: extra.vectorise,
+      ...extra.unapplied,
     },
   }
 }
@@ -128,6 +130,7 @@ export function readExtra(v: unknown): ArtworkExtra | null {
     versions: readVersions(v.versions),
     crop: { applied: readFrame(crop.applied), draft: readFrame(crop.draft) },
     vectorise: restoreVectoriseChoice(v.vectorise),
+    unapplied: readUnapplied(v),
   }
 }
 

@@ -7,6 +7,8 @@ import { PngDetails, SvgDetails } from '../export/format_details'
 import { CutoutDetails } from './fundo/CutoutDetails'
 import { CutStage } from './fundo/CutStage'
 import { comparing, showComparison } from './fundo/cut_view'
+import { cutUnapplied } from './fundo/cut_unapplied'
+import { registerUnapplied } from '../document/unapplied_work'
 import { FundoPanel } from './fundo/FundoPanel'
 import { HalftonePanel } from './halftone/HalftonePanel'
 import type { ToolId } from './tool_record'
@@ -40,6 +42,8 @@ export const TOOL_PANELS: Readonly<Record<ToolId, ToolPanels>> = {
 registerStageView('vector', VectorEditCanvas)
 registerStageView('mockup', MockupView)
 registerStageView('cutout', CutStage, { shown: () => comparing.value, show: showComparison })
+// The removal's unapplied work travels with its tab's snapshot.
+registerUnapplied(cutUnapplied)
 
 export const panelsOf = (id: ToolId): ToolPanels => TOOL_PANELS[id] ?? {}
 

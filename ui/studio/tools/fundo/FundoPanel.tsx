@@ -37,6 +37,7 @@ import {
   cutShare,
   cutEnhancing,
   cutState,
+  cutWaiting,
   detectBackground,
   enableEnhancement,
   hasOwnTransparency,
@@ -63,7 +64,8 @@ import { Slider } from '../../components/Slider'
 export function useCutSync(): void {
   const s = state.value
   const committed = recordOf(s.committed, cutRecord)
-  useEffect(() => syncWithStudio(s.image, committed), [s.image, committed])
+  const waiting = cutWaiting.value
+  useEffect(() => syncWithStudio(s.image, committed), [s.image, committed, waiting])
 }
 
 export function FundoPanel() {

@@ -52,6 +52,7 @@ export const HISTORY_LABELS = {
   enhance: 'Melhorar imagem',
   enhanceOff: 'Usar a imagem sem melhoria',
   enhanceCancel: 'Cancelar a melhoria',
+  resume: 'Retomar os ajustes não aplicados',
   erase: 'Apagar com o pincel',
   restoreBrush: 'Restaurar com o pincel',
 } as const

@@ -82,6 +82,11 @@ const freshState = (key: number | null): ToolState => ({
   enhanceQueued: null,
 })
 
+/** The unapplied work on a picture, as a tab's snapshot keeps it: the live recipe (with a queued
+ *  enhancement), the use flags and the selection drafts. */
+export type CutWork = Readonly<{ recipe: CutRecipe; use: boolean; declined: boolean; draft: readonly SelectionDraft[] }>
+type CommittedCut = Readonly<{ recipe: CutRecipe; applied: boolean }>
+
 /** The picture's rendered result for `recipe` (an empty recipe shows the picture itself). */
 export type Rendered = Readonly<{ key: number; recipe: CutRecipe; raster: RasterImage; version: number }>
 export type DraftPreview = Readonly<{ key: number; mask: Uint8Array; share: number; width: number; height: number }>
@@ -95,6 +100,7 @@ const stroke = signal<BrushStroke | null>(null)
 const removedShare = signal(0)
 const enhanced = signal<EnhancedPicture | null>(null)
 const enhancing = signal<EnhanceSettings | null>(null)
+const waiting = signal<Readonly<{ key: number; work: CutWork }> | null>(null)
 
 export const cutState = computed(() => tool.value)
 export const cutRendered = computed(() => rendered.value)
@@ -105,6 +111,8 @@ export const cutShare = computed(() => removedShare.value)
 export const cutEnhanced = computed(() => enhanced.value)
 /** The enhancement being computed ("Melhorando…"), until its first render is shown. */
 export const cutEnhancing = computed(() => enhancing.value)
+/** Work handed back for a picture, applied when the tool follows that picture. */
+export const cutWaiting = computed(() => waiting.value)
 /** The method tab shown: "Por cor" whenever selection drafts exist. */
 export const shownMethod = computed<CutMethod>(() => (tool.value.drafts.length ? 'color' : tool.value.method))
 /** The current tool as the panel names it (the brush by its mode). */
@@ -119,7 +127,7 @@ let previewSerial = 0
 let rebuildTimer: ReturnType<typeof setTimeout> | undefined
 let previewTimer: ReturnType<typeof setTimeout> | undefined
 let enhanceTimer: ReturnType<typeof setTimeout> | undefined
-let committedSeen: unknown = null
+let committedSeen: CommittedCut | null = null
 let renderVersion = 0
 let enhanceSerial = 0
 const enhancer = enhanceClient()
@@ -179,7 +187,7 @@ export function removedShareOf(rgba: Uint8ClampedArray): number {
 
 /** Follows the studio's picture and committed cut: a new picture resets everything; a committed cut
  *  changed by the workspace (a version activated, a tab restored) resets the tool to it. */
-export function syncWithStudio(image: WorkImage | null, committed: Readonly<{ recipe: CutRecipe; applied: boolean }>): void {
+export function syncWithStudio(image: WorkImage | null, committed: CommittedCut): void {
   if (!image) return
   if (image !== picture) {
     const same = picture?.key === image.key
@@ -210,11 +218,41 @@ export function syncWithStudio(image: WorkImage | null, committed: Readonly<{ re
     const t = tool.value
     if (t.recipe !== committed.recipe || t.inUse !== committed.applied) revert(committed.recipe, committed.applied)
   }
+  const w = waiting.value
+  if (w?.key === image.key) {
+    waiting.value = null
+    resume(w.work)
+  } else if (w) waiting.value = null // handed back for a picture no longer open
 }
 
 /** Notes a committed cut the tool made itself (no reset follows). */
-export function noteCommitted(committed: unknown): void {
+export function noteCommitted(committed: CommittedCut): void {
   committedSeen = committed
+}
+
+/** The unapplied work on `image`, or null when the tool has none there. */
+export function unappliedWork(image: WorkImage): CutWork | null {
+  const w = waiting.value
+  if (w?.key === image.key) return w.work
+  const t = tool.value
+  const c = committedSeen
+  if (t.key !== image.key || !c) return null
+  const recipe = t.enhanceQueued ? setEnhance(t.recipe, t.enhanceQueued) : t.recipe
+  if (recipe === c.recipe && liveUse() === c.applied && !t.drafts.length) return null
+  return { recipe, use: t.inUse, declined: t.declined, draft: t.drafts }
+}
+
+/** Hands back the unapplied work of `image` (a tab opened again); the tool takes it up when it
+ *  follows that picture. */
+export function handBackWork(image: WorkImage, work: CutWork): void {
+  waiting.value = { key: image.key, work }
+}
+
+function resume(work: CutWork): void {
+  if (work.recipe !== tool.value.recipe) commit(work.recipe, HISTORY_LABELS.resume, null, 'now', { lastGroup: null })
+  const empty = isEmptyRecipe(work.recipe)
+  set({ inUse: !empty && work.use, declined: !empty && work.declined, drafts: work.draft, activeDraft: Math.max(0, work.draft.length - 1) })
+  schedulePreview()
 }
 
 /** The cut the workspace would commit now: the live recipe, used unless declined or empty. */
