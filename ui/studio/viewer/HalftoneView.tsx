@@ -106,7 +106,8 @@ export function HalftoneView(props: StageViewProps) {
   const masked = live !== null && live.built.data.plan.kind !== 'dots'
   const showsMask = view === 'comparacao' && compareSide.value === 'mascara' && masked
   const [mask, setMask] = useState<{ version: number; picture: Picture } | null>(null)
-  const maskNow = showsMask && mask?.version === live?.version ? mask!.picture : null
+  // The last mask stays on screen until the new plan's arrives, as the preview raster does.
+  const maskNow = showsMask && mask ? mask.picture : null
   useEffect(() => stopHalftoneEyedropper, [])
   useEffect(() => {
     if (!showsMask || !live || mask?.version === live.version) return
@@ -262,7 +263,7 @@ export function HalftoneView(props: StageViewProps) {
         <ZoomViewer
           world={world}
           draw={draw}
-          contentKey={`${live?.version ?? 0}|${view}|${bg}|${split}|${showsMask ? (maskNow ? 'mascara' : 'esperando') : ''}`}
+          contentKey={`${live?.version ?? 0}|${view}|${bg}|${split}|${showsMask ? (mask?.version ?? 0) : ''}`}
           maxScale={HALFTONE_MAX_SCALE}
           looseBounds
           active={props.active}
