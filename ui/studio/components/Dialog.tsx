@@ -2,10 +2,11 @@
 import type { ComponentChildren } from 'preact'
 import { useEffect, useRef } from 'preact/hooks'
 
-export type DialogButton = { label: string; onClick: () => void; destructive?: boolean }
+export type DialogButton = { label: string; onClick: () => void; destructive?: boolean; disabled?: boolean; title?: string }
 
-/** A modal question. The first button takes the focus and answers Escape; focus returns on close. */
-export function Dialog(props: { title: string; children: ComponentChildren; buttons: DialogButton[] }) {
+/** A modal question. The first button takes the focus and answers Escape (unless `onEscape` is
+ *  given); focus returns on close. */
+export function Dialog(props: { title: string; children: ComponentChildren; buttons: DialogButton[]; onEscape?: () => void }) {
   const first = useRef<HTMLButtonElement>(null)
   useEffect(() => {
     const before = document.activeElement as HTMLElement | null
@@ -13,7 +14,7 @@ export function Dialog(props: { title: string; children: ComponentChildren; butt
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape') return
       e.preventDefault()
-      props.buttons[0].onClick()
+      ;(props.onEscape ?? props.buttons[0].onClick)()
     }
     window.addEventListener('keydown', onKey, true)
     return () => {
@@ -28,7 +29,13 @@ export function Dialog(props: { title: string; children: ComponentChildren; butt
         <div class="dialog-text">{props.children}</div>
         <div class="dialog-buttons">
           {props.buttons.map((b, i) => (
-            <button ref={i === 0 ? first : undefined} class={b.destructive ? 'destructive' : i === props.buttons.length - 1 ? 'primary' : ''} onClick={b.onClick}>
+            <button
+              ref={i === 0 ? first : undefined}
+              class={b.destructive ? 'destructive' : i === props.buttons.length - 1 ? 'primary' : ''}
+              disabled={b.disabled}
+              title={b.title}
+              onClick={b.onClick}
+            >
               {b.label}
             </button>
           ))}

@@ -1,5 +1,6 @@
 // The studio's dialogs: unapplied edits before leaving a tool or exporting, closing a tab,
-// removing or replacing the image, and the keyboard shortcuts.
+// removing or replacing the image, the keyboard shortcuts, the about and release notes, and clearing
+// the stored work.
 import { state, toolPending } from '../store'
 import {
   answerExportPending,
@@ -13,8 +14,10 @@ import {
 } from '../workspace/shell'
 import { SHORTCUTS } from '../workspace/shortcuts'
 import { Dialog } from './Dialog'
-import { inDesktop } from '../../platform/where'
+import { HERE, inDesktop } from '../../platform/where'
 import { startTour } from '../onboarding/tour'
+import { AboutDialog, ReleaseNotesDialog } from '../update/AboutDialogs'
+import { clearStoredWork } from '../session/clear_stored'
 
 /** The one dialog open at a time, built from the request in the shell's state. */
 export function Dialogs() {
@@ -130,6 +133,30 @@ function DialogFor({ d }: { d: DialogRequest }) {
               </div>
             ))}
           </dl>
+        </Dialog>
+      )
+    case 'about':
+      return <AboutDialog />
+    case 'notes':
+      return <ReleaseNotesDialog />
+    case 'clear-stored':
+      return (
+        <Dialog
+          title="Apagar trabalhos guardados?"
+          buttons={[
+            { label: 'Cancelar', onClick: closeDialog },
+            { label: 'Apagar trabalhos guardados', destructive: true, onClick: () => (closeDialog(), void clearStoredWork()) },
+          ]}
+        >
+          <p>
+            Apaga {HERE} todas as artes que o estúdio guardou: a sessão que reabre as abas ao iniciar e os projetos salvos, com as cópias dos
+            arquivos enviados. Os arquivos originais no seu computador não mudam.
+          </p>
+          <p>
+            {s.tabs.length || s.image
+              ? 'As abas abertas continuam aqui até você fechá-las, mas deixam de ser guardadas: ao recarregar ou abrir de novo, elas não voltam. Se você continuar editando, o estúdio volta a guardá-las.'
+              : 'Nenhuma aba está aberta agora.'}
+          </p>
         </Dialog>
       )
   }

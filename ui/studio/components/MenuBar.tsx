@@ -19,12 +19,12 @@ import {
   setPanelOpen,
   setRenaming,
   setVersionPanel,
+  showInfo,
   showShortcuts,
   toggleFullScreen,
 } from '../workspace/shell'
 import { chooseFile } from './FilePicker'
 import { openKolmiCheck } from '../../check/CheckDialog'
-import { isHost } from '../../platform/host'
 import { checkForUpdate, publishedUpdate, showUpdate } from '../update/update'
 import { startTour } from '../onboarding/tour'
 
@@ -65,7 +65,17 @@ function menus(): readonly Menu[] {
     showTour: startTour,
     openCheck: openKolmiCheck,
     saveProject: () => void saveProject(),
-    update: isHost() ? { published: publishedUpdate.value?.version ?? null, show: showUpdate, check: () => void checkForUpdate(true) } : undefined,
+    clearStored: () => showInfo('clear-stored'),
+    update: {
+      published: publishedUpdate.value?.version ?? null,
+      show: showUpdate,
+      check: () => {
+        showInfo('about')
+        void checkForUpdate(true)
+      },
+      about: () => showInfo('about'),
+      notes: () => showInfo('notes'),
+    },
   })
 }
 
@@ -135,6 +145,7 @@ export function MenuBar() {
           >
             {m.label}
           </button>
+          {m.badge && <span class="menu-badge">{m.badge}</span>}
           {open === i && (
             <div class="popup-menu" role="menu" aria-label={m.label}>
               {m.items.map((it, k) =>

@@ -67,6 +67,18 @@ export async function listProjects(): Promise<ProjectList> {
   return { entries: sortEntries(entries), skipped: raw.length - entries.length }
 }
 
+/** Empties the saved projects and the session's store (every tool's records) in one transaction. */
+export async function clearStoredRecords(): Promise<void> {
+  const t = (await openDatabase()).transaction([PROJECTS, SESSION], 'readwrite')
+  t.objectStore(PROJECTS).clear()
+  t.objectStore(SESSION).clear()
+  await new Promise<void>((ok, fail) => {
+    t.oncomplete = () => ok()
+    t.onerror = () => fail(t.error)
+    t.onabort = () => fail(t.error ?? new Error('limpeza interrompida'))
+  })
+}
+
 export async function pruneProjects(): Promise<void> {
   const { entries } = await listProjects()
   for (const id of idsToPrune(entries)) await deleteProject(id)

@@ -21,6 +21,8 @@ export const projectList = computed(() => entries.value)
 export const unreadableProjects = computed(() => skipped.value)
 
 let restoring = false
+let draftTimer: ReturnType<typeof setTimeout> | undefined
+let draftWrite: Promise<unknown> = Promise.resolve()
 
 export async function refreshProjects(): Promise<void> {
   const r = await listProjects().catch(() => null)
@@ -96,22 +98,28 @@ const sameDraft = (a: DraftInputs, b: DraftInputs) => a.key === b.key && a.width
 /** Starts the projects list and the automatic draft; returns the dispose. */
 export function startProjects(): () => void {
   void refreshProjects()
-  let timer: ReturnType<typeof setTimeout> | undefined
   let last: DraftInputs | null = null
   const stop = effect(() => {
     const now = draftInputs.value
     const changed = now !== null && (last === null || !sameDraft(now, last))
     last = now
     if (!changed) return
-    clearTimeout(timer)
-    timer = setTimeout(async () => {
+    clearTimeout(draftTimer)
+    draftTimer = setTimeout(() => {
       const img = state.peek().image // a timer callback: no subscription wanted
       if (restoring || !img?.file) return
-      if (await store(AUTOSAVE_ID, draftName(img.name))) await refreshProjects()
+      draftWrite = store(AUTOSAVE_ID, draftName(img.name)).then((ok) => (ok ? refreshProjects() : undefined))
     }, AUTOSAVE_DELAY_MS)
   })
   return () => {
-    clearTimeout(timer)
+    clearTimeout(draftTimer)
     stop()
   }
+}
+
+/** Drops a pending automatic draft (the next committed change makes a new one); resolves when a
+ *  draft already being written has finished. */
+export function cancelDraft(): Promise<unknown> {
+  clearTimeout(draftTimer)
+  return draftWrite
 }

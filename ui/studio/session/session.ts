@@ -3,6 +3,7 @@
 // header shows. One owner: this module.
 import { computed, effect, signal } from '@preact/signals'
 import { snapshotActive, type Studio } from '../document/studio'
+import { takeUnapplied, unappliedChanges } from '../document/unapplied_work'
 import { appendTabs, notify, openStoredTabs, showError, state, toolPending } from '../store'
 import { registerFlush } from './flush'
 import { sessionDb } from './session_db'
@@ -29,6 +30,7 @@ let writer: SessionWriter | null = null
 let ready = false
 let restoring = false
 let written = false // a session of this window (or adopted by it) is in the store
+let paused = false // the stored work was cleared: nothing is stored until the work changes
 let changes = 0
 let lastStart = 0
 let timer: ReturnType<typeof setTimeout> | undefined
@@ -100,6 +102,7 @@ function resultStatus(r: { ok: boolean; skipped: Parameters<typeof skipMessage>[
 /** Saves the session now; true when every open tab was stored. */
 export async function saveSession(): Promise<boolean> {
   clearTimeout(timer)
+  if (paused) return true // what the user asked for: the open tabs are not kept
   if (!writer || !ready || restoring) return false
   const s = state.peek()
   if (!s.tabs.length) {
@@ -114,7 +117,7 @@ export async function saveSession(): Promise<boolean> {
   if (!active || s.image?.file !== active.file) return false
   lastStart = Date.now()
   const seen = changes
-  const snap = snapshotActive(s, toolPending.peek())
+  const snap = snapshotActive(s, toolPending.peek(), takeUnapplied(s.image))
   const r = await writer.save(snap.activeTab, snap.tabs).catch(() => ({ ok: false, skipped: [], partial: [] }))
   if (!r) return false // a newer save took its place
   written ||= r.ok
@@ -131,6 +134,17 @@ function schedule(): void {
 const FIELDS = ['tabs', 'activeTab', 'cfg', 'stage', 'versions', 'committed', 'cropInForce', 'cropDraft', 'image'] as const
 const changed = (a: Studio, b: Studio) => FIELDS.some((f) => a[f] !== b[f])
 
+/** Deletes the stored tab session and stores nothing more until the open work changes; resolves
+ *  once a save already under way has finished, so nothing written before is left behind. */
+export async function forgetSession(): Promise<void> {
+  clearTimeout(timer)
+  paused = true
+  written = false
+  setMark(null)
+  if (writer) await writer.clear()
+  status.value = { kind: 'idle' }
+}
+
 /** Starts the session: the lock, the restore, the saves. Returns the dispose. */
 export function startSession(store: SessionStore = sessionDb): () => void {
   void claimWriter(() => void becomeWriter(store)).then((r) => {
@@ -139,11 +153,15 @@ export function startSession(store: SessionStore = sessionDb): () => void {
     status.value = { kind: 'other' }
   })
   let last = state.peek()
+  let lastWork = unappliedChanges.peek()
   const stop = effect(() => {
     const s = state.value
-    if (!changed(s, last)) return
+    const work = unappliedChanges.value // the tools' unapplied work (the removal's recipe and drafts)
+    if (!changed(s, last) && work === lastWork) return
     last = s
+    lastWork = work
     changes++
+    paused = false
     if (!writer || !ready) return
     if (s.tabs.length) status.value = { kind: 'saving' }
     schedule()

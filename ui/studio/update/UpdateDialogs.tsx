@@ -1,6 +1,7 @@
 // The update notice's dialogs: a new version available, the progress of download, save and install,
 // and a failure. Release notes are shown as plain text.
 import { useEffect, useRef } from 'preact/hooks'
+import { openDialog } from '../workspace/shell'
 import { closeUpdateError, hideNotice, installedVersion, installUpdate, remindLater, updateState } from './update'
 import { dayOf, progress, type Info } from './update_records'
 import './update.css'
@@ -15,7 +16,8 @@ export function UpdateDialogs() {
     case 'installing':
       return <Progress />
     case 'error':
-      return (
+      // the release notes, when open, stay in front: the error waits for them to close
+      return openDialog.value?.kind === 'notes' ? null : (
         <Modal title="Atualização" onBackdrop={closeUpdateError}>
           <p>{s.message}</p>
           <p>Nada foi instalado: a versão {installedVersion.value} continua instalada e utilizável.</p>

@@ -94,6 +94,16 @@ describe('menus', () => {
     expect(find(c, 'Editar', 'Refazer').disabledReason).toBe('O refazer vale na ferramenta Remover fundo, quando há o que refazer.')
   })
 
+  it('lists the update entries in Ajuda, with the badge while an update is published', () => {
+    const update = { published: null as string | null, show: noop, check: noop, about: noop, notes: noop }
+    const labels = (c: MenuContext) => buildMenus(c).find((m) => m.label === 'Ajuda')!.items.map((i) => (i.kind === 'item' ? i.label : '—'))
+    expect(labels(ctx(none, { update }))).toEqual(['Como usar o estúdio', 'Atalhos de teclado', '—', 'Versão instalada e atualizações…', 'Verificar atualizações', 'Notas da versão'])
+    const published = ctx(none, { update: { ...update, published: '0.2.0' } })
+    expect(labels(published)[3]).toBe('● Atualização disponível: 0.2.0')
+    expect(buildMenus(published).find((m) => m.label === 'Ajuda')!.badge).toBe('Atualização 0.2.0 disponível')
+    expect(buildMenus(ctx(none, { update })).find((m) => m.label === 'Ajuda')!.badge).toBeUndefined()
+  })
+
   it('gathers the entries of the tools in the Imagem menu, in their order', () => {
     const imagem = buildMenus(ctx(one)).find((m) => m.label === 'Imagem')!
     expect(imagem.items.map((i) => (i.kind === 'item' ? i.label : '—'))).toEqual([

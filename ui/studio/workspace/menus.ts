@@ -8,7 +8,8 @@ import { HERE } from '../../platform/where'
 export type MenuItem =
   | Readonly<{ kind: 'item'; label: string; shortcut?: string; checked?: boolean; disabledReason?: string; run: () => void }>
   | Readonly<{ kind: 'separator' }>
-export type Menu = Readonly<{ label: string; items: readonly MenuItem[] }>
+/** `badge` stands beside the menu's title (the update published, on "Ajuda"). */
+export type Menu = Readonly<{ label: string; items: readonly MenuItem[]; badge?: string }>
 
 /** What the menus act through; the shell passes its actions in. */
 export type MenuContext = Readonly<{
@@ -38,8 +39,11 @@ export type MenuContext = Readonly<{
   showTour: () => void // "Como usar o estúdio"
   openCheck?: () => void // "KolmiCheck (pré-impressão)…"
   saveProject?: () => void // "Salvar projeto neste computador" (or "neste navegador")
-  /** The updater's entries of "Ajuda" (inside the desktop host): the published version, if any. */
-  update?: Readonly<{ published: string | null; show: () => void; check: () => void }>
+  /** "Apagar trabalhos guardados…": the session and the saved projects kept in this profile. */
+  clearStored?: () => void
+  /** The updater's entries of "Ajuda": the published version, if any, the about dialog, an asked
+   *  check and the release notes. */
+  update?: Readonly<{ published: string | null; show: () => void; check: () => void; about: () => void; notes: () => void }>
 }>
 
 const NO_IMAGE = 'Abra uma imagem primeiro.'
@@ -70,6 +74,7 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
         item('Exportar…', c.exportNow, { disabledReason: !img && !ownArea ? NO_IMAGE : c.canExport ? undefined : 'Envie uma imagem para baixar.' }),
         sep,
         s.tabs.length > 1 ? item('Fechar esta arte', c.closeActive, { shortcut: 'Ctrl+W' }) : item('Remover imagem…', c.removeImage, { disabledReason: needImage }),
+        ...(c.clearStored ? [sep, item('Apagar trabalhos guardados…', c.clearStored)] : []),
       ],
     },
     {
@@ -142,6 +147,7 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
     },
     {
       label: 'Ajuda',
+      badge: c.update?.published ? `Atualização ${c.update.published} disponível` : undefined,
       items: [
         item('Como usar o estúdio', c.showTour),
         item('Atalhos de teclado', c.showShortcuts, { shortcut: '?' }),
@@ -149,7 +155,9 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
           ? [
               sep,
               ...(c.update.published ? [item(`● Atualização disponível: ${c.update.published}`, c.update.show)] : []),
+              item('Versão instalada e atualizações…', c.update.about),
               item('Verificar atualizações', c.update.check),
+              item('Notas da versão', c.update.notes),
             ]
           : []),
       ],

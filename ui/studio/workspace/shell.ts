@@ -40,6 +40,9 @@ export type DialogRequest =
   | Readonly<{ kind: 'remove' }>
   | Readonly<{ kind: 'replace'; choose: () => void }>
   | Readonly<{ kind: 'shortcuts' }>
+  | Readonly<{ kind: 'about' }>
+  | Readonly<{ kind: 'notes' }>
+  | Readonly<{ kind: 'clear-stored' }>
   | Readonly<{ kind: 'export-pending'; answer: (take: ExportTake) => void }>
 
 /** Which state an export takes when the open tool has unapplied edits. */
@@ -216,6 +219,11 @@ export function answerExportPending(take: ExportTake): void {
 
 export function showShortcuts(): void {
   dialog.value = { kind: 'shortcuts' }
+}
+
+/** "Sobre o KolmiPro Desktop", "Notas da versão" and "Apagar trabalhos guardados…". */
+export function showInfo(kind: 'about' | 'notes' | 'clear-stored'): void {
+  dialog.value = { kind }
 }
 
 export function confirmCloseTab(id: number): void {
