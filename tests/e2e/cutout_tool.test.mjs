@@ -162,3 +162,41 @@ it('removes a white background by colour, fixes it with the brushes and exports 
   const printAlpha = (x, y) => execFileSync('convert', [print, '-format', '%[fx:round(255*a)]', '-crop', `1x1+${Math.round((x / W) * pw)}+${Math.round((y / H) * ph)}`, 'info:'], { encoding: 'utf8' })
   assert.deepEqual([printAlpha(5, 5), printAlpha(300, 250), printAlpha(560, 120), printAlpha(200, 250)], ['0', '0', '255', '255'])
 })
+
+it('brings the unapplied removal and the selection drafts back after a reload', async () => {
+  await openEmpty(page(), s.url)
+  const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.empty-viewer').getByRole('button', { name: 'Remover fundo' }).click()])
+  await chooser.setFiles(logo())
+  await panel().getByRole('button', { name: 'Por cor' }).click()
+  const picking = panel().getByRole('button', { name: 'Clique no fundo da imagem' })
+  const pick = async (x, y, hex) => {
+    if (!(await picking.isVisible())) await panel().locator('.fundo-colour').getByRole('button', { name: 'Selecionar cor' }).click()
+    const at = await screenOf(x, y)
+    await page().mouse.click(at.x, at.y)
+    await panel().getByText(`Cor ${hex} selecionada.`, { exact: false }).waitFor()
+  }
+  await pick(400, 40, '#ffffff')
+  await panel().getByRole('button', { name: 'Remover fundo' }).click()
+  const removed = panel().getByText(/^Fundo removido · [1-9]\d*% da imagem saiu$/)
+  const share = await removed.innerText()
+  await pick(560, 120, '#ff0000')
+  await pick(430, 250, '#ff0000')
+  await page().locator('.session-badge').getByText(/^Salvo às \d\d:\d\d$/).waitFor()
+
+  await page().reload()
+  await page().getByText('A arte da sessão anterior voltou.').waitFor()
+  const swatch = panel().locator('.fundo-swatches li')
+  await swatch.waitFor()
+  assert.equal(await swatch.getAttribute('title'), 'RGB 255, 0, 0 · conta-gotas · 2 pontos · ativa')
+  await panel().getByText(share).waitFor()
+  assert.equal(await undoTitle(), 'Desfazer: Retomar os ajustes não aplicados')
+  await page().getByText('Há ajustes não aplicados nesta ferramenta.').waitFor()
+  await panel().locator('.fundo-preview-share').waitFor()
+  await page().screenshot({ path: join(dir, 'fundo-sessao.png') })
+
+  // Applied after the reload: the drafts become the second removal, the tab's work is clean again.
+  await page().getByRole('button', { name: 'Aplicar ao trabalho' }).click()
+  await page().getByText('Remoção de fundo aplicada ao trabalho.').waitFor()
+  assert.equal(await swatch.count(), 0)
+  assert.equal(await undoTitle(), 'Desfazer: Remover a cor #ff0000')
+})
