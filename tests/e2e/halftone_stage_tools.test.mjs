@@ -1,7 +1,8 @@
-// The halftone comparison's own tools in Chromium: the plan's mask (worker and page give the engine's
-// diagnostic, whose classes are the plan's statistics; the stage draws those pixels right of the
+// The halftone stage's own tools in Chromium: the plan's mask (worker and page give the engine's
+// diagnostic, whose classes are the plan's statistics; the comparison draws those pixels right of the
 // divider, and offers no mask for a plan of dots alone), the eyedropper that picks the removal colour
-// from the original, and the outcome of the image's background removal in the panel.
+// from the original, the print-size buttons of the zoom toolbar, and the outcome of the image's
+// background removal in the panel.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
@@ -181,6 +182,60 @@ it('picks the removal colour from the original with the eyedropper, which Escape
   const cfg = await page().evaluate(() => window.kp.live())
   assert.deepEqual([cfg.removeColor, cfg.followShirt, cfg.processing], ['#224466', false, 'selective'])
   await panel().getByText('Pontos em #224466 (escolhida)').waitFor()
+  assert.deepEqual(s.b.errors, [])
+})
+
+/** Whether the stage's centre pixel is within 3 of `rgb` on every channel. */
+const centreIs = (rgb) =>
+  page().evaluate((rgb) => {
+    const c = document.querySelector('.halftone-viewer canvas')
+    const px = c.getContext('2d').getImageData(Math.floor(c.width / 2), Math.floor(c.height / 2), 1, 1).data
+    return rgb.every((v, i) => Math.abs(px[i] - v) <= 3)
+  }, rgb)
+
+/** The visible world's width in cm, from the scale bar's "Janela: w × h cm". */
+const windowWidthCm = async () => Number((await page().locator('.halftone-viewer').getByText(/^Janela:/).textContent()).match(/Janela: ([\d,]+)/)[1].replace(',', '.'))
+
+it('opens the real dots at print size about the centre shown with "1:1", and "1:1 · 300 DPI" zooms back to print size', async () => {
+  await openInHalftone(flatArt())
+  const toolbar = page().locator('.zoom-toolbar')
+  const viewer = page().locator('.halftone-viewer .zoom-viewer')
+  await toolbar.getByRole('button', { name: '2×' }).click()
+  await page().waitForTimeout(300)
+  // Drag the blue block (solid in the result) to the middle of the stage; the middle of the art is black.
+  const blue = [0x22, 0x44, 0x66]
+  const at = await page().evaluate((rgb) => {
+    const c = document.querySelector('.halftone-viewer canvas')
+    const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data
+    let sx = 0, sy = 0, n = 0
+    for (let i = 0; i < px.length; i += 4) if (rgb.every((v, k) => px[i + k] === v)) (sx += (i / 4) % c.width), (sy += Math.floor(i / 4 / c.width)), n++
+    const r = c.getBoundingClientRect()
+    return n < 100 ? null : { x: r.left + ((sx / n) * r.width) / c.width, y: r.top + ((sy / n) * r.height) / c.height }
+  }, blue)
+  assert.ok(at, 'the blue block is in the result')
+  const box = await viewer.boundingBox()
+  await page().mouse.move(at.x, at.y)
+  await page().mouse.down()
+  await page().mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 8 })
+  await page().mouse.up()
+  await page().waitForTimeout(300)
+  assert.equal(await centreIs(blue), true, 'the blue block is in the middle before "1:1"')
+
+  await toolbar.getByRole('button', { name: '1:1', exact: true }).click()
+  await bar().getByText('Pontos em tamanho de impressão, 300 DPI').waitFor()
+  assert.equal(await bar().getByRole('button', { name: 'Pontos reais' }).getAttribute('aria-pressed'), 'true')
+  await page().waitForTimeout(300)
+  // One print pixel at 300 DPI per device pixel: the stage shows its width in pixels over 300/2,54 px per cm.
+  const printWidth = box.width / (300 / 2.54)
+  assert.ok(Math.abs((await windowWidthCm()) - printWidth) < 0.02 * printWidth, `${await windowWidthCm()} cm against ${printWidth}`)
+  assert.equal(await centreIs(blue), true, 'the same centre at print size')
+
+  await toolbar.getByRole('button', { name: 'Diminuir zoom' }).click()
+  await page().waitForTimeout(200)
+  assert.ok((await windowWidthCm()) > 1.3 * printWidth)
+  await toolbar.getByRole('button', { name: '1:1 · 300 DPI' }).click()
+  await page().waitForTimeout(200)
+  assert.ok(Math.abs((await windowWidthCm()) - printWidth) < 0.02 * printWidth, `${await windowWidthCm()} cm against ${printWidth}`)
   assert.deepEqual(s.b.errors, [])
 })
 

@@ -41,7 +41,7 @@ import {
   stopHalftoneEyedropper,
 } from './halftone_eyedropper'
 import type { StageViewProps } from './stage_views'
-import { printSizeZoom, type DrawInfo, type ViewerApi } from './view_math'
+import { printSizeZoom, type DrawInfo, type Point, type ViewerApi, type ViewerState } from './view_math'
 import { ZoomViewer } from './ZoomViewer'
 import { reportZoomPercent, setVisibleViewer } from './readout'
 import './halftone_view.css'
@@ -213,10 +213,32 @@ export function HalftoneView(props: StageViewProps) {
   }, [props.active])
 
   const dpi = s.cfg.dpi
+  // "1:1" in the result opens the real dots about the centre it was showing; otherwise they open centred.
+  const printCentre = useRef<Point | null>(null)
   const initialView = useMemo(
-    () => (view === 'pontos' ? (fit: number, _: unknown, ratio: number, w: { w: number; h: number }) => ({ zoom: printSizeZoom(dpi, ratio, fit), cx: w.w / 2, cy: w.h / 2 }) : undefined),
+    () =>
+      view === 'pontos'
+        ? (fit: number, _: unknown, ratio: number, w: { w: number; h: number }) => {
+            const c = printCentre.current ?? { x: w.w / 2, y: w.h / 2 }
+            printCentre.current = null
+            return { zoom: printSizeZoom(dpi, ratio, fit), cx: c.x, cy: c.y }
+          }
+        : undefined,
     [view, dpi],
   )
+  const toolbarButtons = (api: ViewerApi, st: ViewerState) => {
+    const centre = { x: st.view.cx, y: st.view.cy }
+    if (view === 'resultado')
+      return (
+        <button onClick={() => ((printCentre.current = centre), (halftoneView.value = 'pontos'))}>1:1</button>
+      )
+    if (view === 'pontos') return <button onClick={() => api.zoomTo(printSizeZoom(dpi, st.ratio, st.fit), centre)}>{`1:1 · ${dpi} DPI`}</button>
+    return (
+      <button aria-pressed={picking} title={EYEDROPPER_BANNER} onClick={() => (picking ? stopHalftoneEyedropper() : startHalftoneEyedropper())}>
+        {EYEDROPPER_LABEL}
+      </button>
+    )
+  }
   const note = BACKGROUND_NOTES[bg]
   return (
     <div class="halftone-stage">
@@ -270,15 +292,7 @@ export function HalftoneView(props: StageViewProps) {
           description={`${img.name}: halftone`}
           scaleBar
           compare={view === 'comparacao' ? { split, onSplit: setSplit, labels: ['Original', showsMask ? 'Máscara' : 'Resultado'] } : undefined}
-          toolbarExtras={
-            view === 'comparacao'
-              ? () => (
-                  <button aria-pressed={picking} title={EYEDROPPER_BANNER} onClick={() => (picking ? stopHalftoneEyedropper() : startHalftoneEyedropper())}>
-                    {EYEDROPPER_LABEL}
-                  </button>
-                )
-              : undefined
-          }
+          toolbarExtras={toolbarButtons}
           eyedropper={
             picking
               ? {
