@@ -179,6 +179,23 @@ export function pixel(file, x, y) {
   return m.slice(1, 4).map(Number)
 }
 
+/** Process ids `pgrep` finds for `args` (none: an empty list). */
+export function processIds(args) {
+  try {
+    return execFileSync('pgrep', args, { encoding: 'utf8' }).split('\n').filter(Boolean)
+  } catch {
+    return []
+  }
+}
+
+/** The running host started from `exe` (a copy of its own, so no other test's host matches) and the
+ *  web process that renders its page. */
+export function hostProcesses(exe) {
+  const [host] = processIds(['-f', `^${exe}`]) // the host itself, not xvfb-run naming it
+  const [web] = host ? processIds(['-P', host, '-f', 'WebKitWebProcess']) : []
+  return { host, web }
+}
+
 export function xprop(host, xid, property) {
   return execFileSync('xprop', ['-display', host.display, '-id', String(xid), property], {
     env: { ...process.env, XAUTHORITY: host.xauthority } }).toString()

@@ -6,15 +6,7 @@ import { test, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
-import { chooseFiles, copiedHost, startHost, tempDir } from './host_harness.mjs'
-
-const pids = (args) => {
-  try {
-    return execFileSync('pgrep', args, { encoding: 'utf8' }).split('\n').filter(Boolean)
-  } catch {
-    return []
-  }
-}
+import { chooseFiles, copiedHost, hostProcesses, processIds, startHost, tempDir } from './host_harness.mjs'
 
 const home = tempDir('kp-home-')
 const env = { XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') }
@@ -57,12 +49,11 @@ test('a killed desktop window brings its open artwork back on the next start', a
 test('a crashed page comes back by itself in the same window, with its artwork', async () => {
   // The restore of the second start has finished (a crash during it would set the tab aside).
   await host.waitFor("localStorage.getItem('kp:sessao-restaurando') === null", 'the end of the restore')
-  const [hostPid] = pids(['-f', `^${exe}`]) // the host itself, not xvfb-run naming it
-  const [webPid] = pids(['-P', hostPid, '-f', 'WebKitWebProcess'])
+  const { host: hostPid, web: webPid } = hostProcesses(exe)
   assert.ok(webPid, 'the page has a web process of its own')
   const loads = host.events.filter((m) => m.event === 'load').length
   execFileSync('kill', ['-KILL', webPid])
   await host.waitEvent((m) => m.event === 'load' && host.events.filter((e) => e.event === 'load').length > loads, 30000)
   await host.waitFor("document.querySelector('.image-name')?.textContent.includes('cartaz-da-loja')", 'the poster after the crash')
-  assert.deepEqual(pids(['-f', `^${exe}`]), [hostPid]) // the same window, not a new start
+  assert.deepEqual(processIds(['-f', `^${exe}`]), [hostPid]) // the same window, not a new start
 })

@@ -2,17 +2,14 @@
 // killed while it writes; hostile stored records are skipped; a second window is a reader until the
 // first closes.
 import assert from 'node:assert/strict'
-import { readlinkSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { chromium } from 'playwright-core'
-import { TOUR_SEEN } from './support/browser.mjs'
+import { browserPid, launchProfile } from './support/browser.mjs'
 import { drawn } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 
-const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync']
 const KILL_RUNS = Number(process.env.KP_SESSION_KILL_RUNS ?? 4)
 
 let server, url, profile
@@ -25,16 +22,7 @@ after(async () => {
   await rm(profile, { recursive: true, force: true })
 })
 
-async function launch() {
-  const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', args: FLAGS, viewport: { width: 1440, height: 900 } })
-  await context.addInitScript(TOUR_SEEN)
-  const page = context.pages()[0] ?? (await context.newPage())
-  page.on('dialog', (d) => void d.accept()) // leaving with unsaved work asks first
-  return { context, page }
-}
-
-/** The browser's process id, from the profile's lock ("host-pid"). */
-const browserPid = () => Number(readlinkSync(join(profile, 'SingletonLock')).split('-').pop())
+const launch = () => launchProfile(profile)
 
 const names = (page) => page.locator('.tab .tab-name').allTextContents()
 const badge = (page) => page.locator('.session-badge')
@@ -148,7 +136,7 @@ describe('session', () => {
       const before = await names(page)
       await rename(page, `nome ${run}`)
       await page.waitForTimeout(Math.floor(Math.random() * 900))
-      process.kill(browserPid(), 'SIGKILL')
+      process.kill(browserPid(profile), 'SIGKILL')
       await context.close().catch(() => {})
       const again = await launch()
       await again.page.goto(url)

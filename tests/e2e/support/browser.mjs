@@ -1,4 +1,5 @@
 // Debian's Chromium driven by Playwright, with a fresh profile and no background networking.
+import { readlinkSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -41,6 +42,19 @@ export async function launchBrowser(viewport = { width: 1440, height: 900 }, { t
     },
   }
 }
+
+/** Chromium on a profile folder that outlives it (the next launch on `profile` finds what the last
+ *  one stored); leaving with unsaved work asks first, and the question is accepted. */
+export async function launchProfile(profile, viewport = { width: 1440, height: 900 }) {
+  const context = await chromium.launchPersistentContext(profile, { executablePath: '/usr/bin/chromium', args: FLAGS, viewport })
+  await context.addInitScript(TOUR_SEEN)
+  const page = context.pages()[0] ?? (await context.newPage())
+  page.on('dialog', (d) => void d.accept())
+  return { context, page }
+}
+
+/** The process id of the browser running on `profile`, from the profile's lock ("host-pid"). */
+export const browserPid = (profile) => Number(readlinkSync(join(profile, 'SingletonLock')).split('-').pop())
 
 /** One server and one browser for a test file: `start` is startServer or startHarness. The returned
  *  object is filled before the first test and closed after the last. */
