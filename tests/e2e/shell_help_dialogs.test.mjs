@@ -1,6 +1,7 @@
-// The about and release-notes dialogs and clearing the stored work, in Chromium. In the desktop window
-// the updater answers through the host's message handler: here a page script plays that handler, so
-// the notes of an update arrive as the server sent them (a hostile note must show as plain text).
+// The about and release-notes dialogs, the narrow window's one menu, and clearing the stored work, in
+// Chromium. In the desktop window the updater answers through the host's message handler: here a page
+// script plays that handler, so the notes of an update arrive as the server sent them (a hostile note
+// must show as plain text).
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { openEmpty, useStudio } from './support/browser.mjs'
@@ -57,6 +58,24 @@ describe('help dialogs', () => {
     await page().keyboard.press('Escape')
     await menu('Ajuda', 'Verificar atualizações')
     await page().getByText('A atualização automática existe só no aplicativo instalado.').waitFor()
+  })
+
+  it('lists every menu under one "Menu" button on a narrow window', async () => {
+    await page().setViewportSize({ width: 900, height: 700 })
+    try {
+      await openEmpty(page(), s.url)
+      assert.deepEqual(await page().locator('.menu-top').allTextContents(), ['Menu'])
+      await page().locator('.menu-top').click()
+      const headings = await page().locator('.popup-menu .menu-heading').allTextContents()
+      assert.deepEqual(headings, ['Arquivo', 'Editar', 'Imagem', 'Ferramentas', 'Exibir', 'Janela', 'Ajuda'])
+      await page().keyboard.press('End') // the keyboard reaches the last item, in "Ajuda"
+      assert.equal(await page().evaluate(() => document.activeElement.textContent), 'Notas da versão')
+      await page().keyboard.press('Enter')
+      await dialog().getByRole('heading', { name: 'Notas da versão' }).waitFor()
+      await page().keyboard.press('Escape')
+    } finally {
+      await page().setViewportSize({ width: 1440, height: 900 })
+    }
   })
 
   it('shows a hostile release note as plain text, in the notice, the notes and the about dialog', async () => {

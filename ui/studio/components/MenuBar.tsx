@@ -3,7 +3,8 @@ import { saveProject } from '../projects/projects'
 import { useEffect, useRef, useState } from 'preact/hooks'
 import { openImage, openInNewTab, state, switchTab, toolPending } from '../store'
 import { visibleViewer } from '../viewer/readout'
-import { buildMenus, type Menu } from '../workspace/menus'
+import { buildMenus, oneMenu, type Menu } from '../workspace/menus'
+import { useNarrow } from './use_narrow'
 import {
   applyOpenTool,
   canExport,
@@ -79,9 +80,11 @@ function menus(): readonly Menu[] {
   })
 }
 
-/** Seven menus: open by click, follow the hover while one is open, driven by the keyboard. */
+/** Seven menus (one "Menu" listing them all on narrow windows): open by click, follow the hover
+ *  while one is open, driven by the keyboard. */
 export function MenuBar() {
-  const list = menus()
+  const narrow = useNarrow()
+  const list = narrow ? [oneMenu(menus())] : menus()
   const [open, setOpen] = useState<number | null>(null)
   const bar = useRef<HTMLDivElement>(null)
   useEffect(() => {
@@ -151,6 +154,10 @@ export function MenuBar() {
               {m.items.map((it, k) =>
                 it.kind === 'separator' ? (
                   <div key={k} class="menu-separator" role="separator" />
+                ) : it.kind === 'heading' ? (
+                  <div key={k} class="menu-heading" role="presentation">
+                    {it.label}
+                  </div>
                 ) : (
                   <button
                     key={k}

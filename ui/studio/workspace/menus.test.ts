@@ -8,7 +8,7 @@ import { HOME_TOOL } from '../tools/home_tool'
 import { cropRecord } from '../tools/recorte_record'
 import { toolById } from '../tools/registry'
 import { withRecord } from '../tools/tool_record'
-import { buildMenus, type MenuContext, type MenuItem } from './menus'
+import { buildMenus, oneMenu, type MenuContext, type MenuItem } from './menus'
 
 const px = { width: 2, height: 2, data: new Uint8ClampedArray(16) }
 const image: WorkImage = { canvas: px, levels: [px], native: { w: 2, h: 2 }, aspect: 1, name: 'a.png', file: new File([], 'a.png'), sample: false, key: 1 }
@@ -102,6 +102,16 @@ describe('menus', () => {
     expect(labels(published)[3]).toBe('● Atualização disponível: 0.2.0')
     expect(buildMenus(published).find((m) => m.label === 'Ajuda')!.badge).toBe('Atualização 0.2.0 disponível')
     expect(buildMenus(ctx(none, { update })).find((m) => m.label === 'Ajuda')!.badge).toBeUndefined()
+  })
+
+  it('gathers every menu under its title in the narrow window\'s one Menu, the badge kept', () => {
+    const update = { published: '0.2.0', show: noop, check: noop, about: noop, notes: noop }
+    const all = buildMenus(ctx(one, { update }))
+    const menu = oneMenu(all)
+    expect(menu.label).toBe('Menu')
+    expect(menu.badge).toBe('Atualização 0.2.0 disponível')
+    expect(menu.items.flatMap((i) => (i.kind === 'heading' ? [i.label] : []))).toEqual(all.map((m) => m.label))
+    expect(menu.items.filter((i) => i.kind === 'item').length).toBe(all.reduce((n, m) => n + m.items.filter((i) => i.kind === 'item').length, 0))
   })
 
   it('gathers the entries of the tools in the Imagem menu, in their order', () => {

@@ -8,6 +8,7 @@ import { HERE } from '../../platform/where'
 export type MenuItem =
   | Readonly<{ kind: 'item'; label: string; shortcut?: string; checked?: boolean; disabledReason?: string; run: () => void }>
   | Readonly<{ kind: 'separator' }>
+  | Readonly<{ kind: 'heading'; label: string }>
 /** `badge` stands beside the menu's title (the update published, on "Ajuda"). */
 export type Menu = Readonly<{ label: string; items: readonly MenuItem[]; badge?: string }>
 
@@ -163,4 +164,13 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
       ],
     },
   ]
+}
+
+/** The narrow window's one "Menu": every menu's items under its title, the badges kept. */
+export function oneMenu(menus: readonly Menu[]): Menu {
+  return {
+    label: 'Menu',
+    badge: menus.find((m) => m.badge)?.badge,
+    items: menus.flatMap((m, i): MenuItem[] => [...(i ? [sep] : []), { kind: 'heading', label: m.label }, ...m.items]),
+  }
 }
