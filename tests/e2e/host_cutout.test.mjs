@@ -77,7 +77,7 @@ test('a white background is removed by colour, fixed with the brush and saved th
   const dialog = await host.waitEvent((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.title, 'Salvar arquivo')
   assert.equal(dialog.name, 'logo-sem-fundo.png')
-  await host.waitFor(`document.body.textContent.includes('PNG sem fundo baixado: ${W} × ${H} px')`, 'the saved notice')
+  await host.waitFor(`document.body.textContent.includes('PNG sem fundo salvo: ${W} × ${H} px')`, 'the saved notice')
 
   const at = (x, y) => execFileSync('convert', [target, '-format', '%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)],%[fx:round(255*a)]', '-crop', `1x1+${x}+${y}`, 'info:'], { encoding: 'utf8' })
   assert.equal(execFileSync('convert', [target, '-format', '%w %h', 'info:'], { encoding: 'utf8' }), `${W} ${H}`)

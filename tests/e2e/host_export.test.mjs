@@ -24,7 +24,9 @@ test('the print PNG lands where the save dialog says, with its size and DPI read
   await host.eval("document.querySelector('.export-button').click()")
   await host.waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar PNG'", 'the export panel')
   await host.eval("document.querySelector('.export-panel .export-run').click()")
-  await host.waitFor(`document.querySelector('.action-status')?.textContent.startsWith('PNG transparente baixado: 2953 × ')`, 'the export notice')
+  await host.waitFor(`document.querySelector('.action-status')?.textContent.startsWith('PNG transparente salvo: 2953 × ')`, 'the export notice')
+  // Read at once: the notice gives way to the next one after a few seconds.
+  const status = await host.eval("return document.querySelector('.action-status').textContent")
 
   const dialog = host.events.findLast((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.title, 'Salvar arquivo')
@@ -41,8 +43,7 @@ test('the print PNG lands where the save dialog says, with its size and DPI read
     assert.match(report, /chunk pHYs at offset 0x00025, length 9: 11811x11811 pixels\/meter \(300 dpi\)/) // right after IHDR
     assert.match(report, /No errors detected/)
   }
-  const status = await host.eval("return document.querySelector('.action-status').textContent")
-  assert.equal(status, `PNG transparente baixado: 2953 × ${info[1]} px a 300 DPI (${dialog.name.match(/^arte-(.+)cm-/)[1].replace('x', ' × ').replaceAll('_', ',')} cm).`)
+  assert.equal(status, `PNG transparente salvo: 2953 × ${info[1]} px a 300 DPI (${dialog.name.match(/^arte-(.+)cm-/)[1].replace('x', ' × ').replaceAll('_', ',')} cm).`)
 })
 
 test('the desktop window writes the asked 600 DPI where a browser canvas would be lowered to its 16 megapixels', async () => {
@@ -54,7 +55,7 @@ test('the desktop window writes the asked 600 DPI where a browser canvas would b
   await host.eval("[...document.querySelectorAll('.export-panel input[name=export-dpi]')].find((i) => i.parentElement.textContent.trim() === '600 DPI').click()")
   await host.waitFor("document.querySelector('.export-panel .export-line')?.textContent.startsWith('5906 × 5906 px · 600 DPI')", 'the 600 DPI size')
   await host.eval("document.querySelector('.export-panel .export-run').click()")
-  await host.waitFor("document.querySelector('.action-status')?.textContent.startsWith('PNG transparente baixado: 5906 × 5906 px a 600 DPI')", 'the export notice')
+  await host.waitFor("document.querySelector('.action-status')?.textContent.startsWith('PNG transparente salvo: 5906 × 5906 px a 600 DPI')", 'the export notice')
   // 34.9 megapixels at 600 DPI (236.22 pixels per centimetre), read back by ImageMagick.
   const info = execFileSync('identify', ['-format', '%w %h %x %U', target], { encoding: 'utf8' }).split(' ')
   assert.deepEqual([info[0], info[1], Number(info[2]).toFixed(2), info[3]], ['5906', '5906', '236.22', 'PixelsPerCentimeter'])

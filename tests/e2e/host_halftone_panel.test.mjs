@@ -44,7 +44,7 @@ test('a preset and a slider in the panel, apply, and the print PNG saved at its 
   await host.eval("document.querySelector('.export-button').click()")
   await host.waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar PNG' && !document.querySelector('.export-panel .export-run').disabled", 'the export panel')
   await host.eval("document.querySelector('.export-panel .export-run').click()")
-  await host.waitFor("document.querySelector('.action-status')?.textContent.startsWith('PNG transparente baixado: 2953 × 2953 px a 300 DPI')", 'the export notice')
+  await host.waitFor("document.querySelector('.action-status')?.textContent.startsWith('PNG transparente salvo: 2953 × 2953 px a 300 DPI')", 'the export notice')
 
   const dialog = host.events.findLast((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.name, 'halftone-25x25cm-300dpi.png')

@@ -61,7 +61,7 @@ test('a selective halftone of the sample on the black garment and on a red shirt
   await host.eval("[...document.querySelectorAll('.export-panel label')].find((l) => l.textContent.startsWith('PNG — mockup da camiseta')).click()")
   await host.waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar mockup'", 'the mockup format')
   await host.eval("document.querySelector('.export-panel .export-run').click()")
-  await host.waitFor("document.querySelector('.action-status')?.textContent.startsWith('Mockup baixado: 1300 × 1430 px, camiseta vermelha')", 'the export notice')
+  await host.waitFor("document.querySelector('.action-status')?.textContent.startsWith('Mockup salvo: 1300 × 1430 px, camiseta vermelha')", 'the export notice')
   const dialog = host.events.findLast((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.name, 'halftone-mockup-camiseta.png')
   const png = readFileSync(target)

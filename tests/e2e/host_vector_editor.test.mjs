@@ -86,7 +86,7 @@ test('a traced logo is corrected on the stage and saved through the native dialo
   const dialog = await host.waitEvent((m) => m.event === 'dialog' && m.kind === 'save')
   assert.equal(dialog.title, 'Salvar arquivo')
   assert.equal(dialog.name, 'logo-vetor-editado.svg')
-  await host.waitFor("document.body.textContent.includes('SVG editado baixado: 7 objetos, 3 cores.')", 'the saved notice')
+  await host.waitFor("document.body.textContent.includes('SVG editado salvo: 7 objetos, 3 cores.')", 'the saved notice')
 
   const objects = (await engineCall('kp_vector_import', readFileSync(target, 'utf8'))).document.objects
   assert.equal(objects.length, 7)

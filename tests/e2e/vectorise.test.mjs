@@ -40,7 +40,7 @@ it('vectorises the artwork, keeps the result and exports it at its physical size
   await page().waitForFunction(() => !document.querySelector('.vectorise-panel button.primary')?.disabled)
   await run.click()
   await panel().getByRole('heading', { name: 'Resultado pronto' }).waitFor({ timeout: 60_000 })
-  await page().getByText('Vetor pronto: 2 caminhos, 2 cores. Baixe em Baixar → SVG.').waitFor()
+  await page().getByText('Vetor pronto: 2 caminhos, 2 cores. Exporte em Exportar → SVG.').waitFor()
   const box = await panel().locator('.vectorise-result dl').innerText()
   assert.match(box, /Caminhos\s+2\s+Cores\s+2\s+Arquivo\s+1 KB\s+Tempo\s+\d+,\d s\s+Tamanho\s+25,0 × 16,7 cm/)
   await panel().getByRole('button', { name: 'Vetorizar de novo' }).waitFor()

@@ -6,6 +6,7 @@ import type { HalftoneProcessing, HalftoneSettings } from '../../halftone/settin
 import { committedHalftone } from '../document/stage_edits'
 import type { Studio } from '../document/studio'
 import { formatDecimal } from '../format'
+import { savedWord } from './saved_word'
 
 /** What availability depends on: the state of the artwork only. */
 export type ExportFacts = Readonly<{
@@ -99,7 +100,7 @@ export function presetDpiHint(cfg: HalftoneSettings, htApplied: boolean): string
 
 /** "PNG transparente" only for a file with transparency (an opaque photo is a plain PNG). */
 export const pngDoneNotice = (W: number, H: number, dpi: number, w: number, h: number, transparent: boolean, note: string | null) =>
-  `${transparent ? 'PNG transparente' : 'PNG'} baixado: ${W} × ${H} px a ${dpi} DPI (${sizeCm(w, h)})${note ? ` — ${note}` : ''}.`
+  `${transparent ? 'PNG transparente' : 'PNG'} ${savedWord()}: ${W} × ${H} px a ${dpi} DPI (${sizeCm(w, h)})${note ? ` — ${note}` : ''}.`
 
 export const svgDoneNotice = (w: number, h: number, planNote: string, analysisNote: string | null) =>
-  `SVG da retícula baixado (${sizeCm(w, h)}, fundo transparente). ${planNote}${analysisNote ? ` (${analysisNote})` : ''}`
+  `SVG da retícula ${savedWord()} (${sizeCm(w, h)}, fundo transparente). ${planNote}${analysisNote ? ` (${analysisNote})` : ''}`

@@ -1,6 +1,7 @@
 // The mockup PNG's size, name and texts (the export panel's line and the notice when it is saved).
 import { shirtColors } from '../../../halftone/colors'
 import { shirtLuminance } from './mockup_model'
+import { savedWord } from '../../export/saved_word'
 
 export const MOCKUP_W = 1300
 export const MOCKUP_H = Math.round((MOCKUP_W * 1100) / 1000)
@@ -13,7 +14,7 @@ export function shirtName(hex: string): string {
 }
 
 export const mockupDoneNotice = (w: number, h: number, hex: string) =>
-  `Mockup baixado: ${w} × ${h} px, camiseta ${shirtName(hex)} (visualização, não é arquivo de impressão).`
+  `Mockup ${savedWord()}: ${w} × ${h} px, camiseta ${shirtName(hex)} (visualização, não é arquivo de impressão).`
 
 /** The export panel's line about the file. */
 export const mockupPanelLine = (hex: string, badge: string) =>

@@ -11,6 +11,7 @@ import type { ExportFormat } from '../tool'
 import { recordOf } from '../tool_record'
 import { cutRecord } from '../fundo_record'
 import { automaticBusy, cutState } from './cut_tool'
+import { savedWord } from '../../export/saved_word'
 
 export const NO_CUT_REASON = 'Remova o fundo em Remover fundo.'
 export const NO_RECIPE_TEXT = 'A versão aplicada não tem fundo removido: aplique a remoção para baixar o PNG sem fundo.'
@@ -40,7 +41,7 @@ export const cutoutDetails = (w: number, h: number, cropped: boolean) =>
   `${w} × ${h} px (resolução do arquivo${cropped ? ', só a região recortada' : ''}) · fundo transparente · sem halftone`
 
 export const cutoutDoneNotice = (w: number, h: number, cropped: boolean, note: string) =>
-  `PNG sem fundo baixado${cropped ? ' (só a região recortada)' : ''}: ${w} × ${h} px, com transparência real (sem cor de fundo gravada)${note}.`
+  `PNG sem fundo ${savedWord()}${cropped ? ' (só a região recortada)' : ''}: ${w} × ${h} px, com transparência real (sem cor de fundo gravada)${note}.`
 
 export const cutoutFailed = (reason: string) => `Não foi possível gerar o PNG sem fundo: ${reason}. Tente uma imagem menor.`
 

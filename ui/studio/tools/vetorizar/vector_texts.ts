@@ -2,6 +2,7 @@
 // time and statistics lines, the heavy-result test and the status lines after a run or a download.
 import { formatDecimal, formatFixed } from '../../format'
 import type { VectoriseStats } from '../../../workers/vectorise_protocol'
+import { savedWord } from '../../export/saved_word'
 
 const MIB = 1024 * 1024
 
@@ -32,5 +33,5 @@ export const isHeavy = (stats: VectoriseStats) => stats.paths > 15_000 || stats.
 
 const counts = (stats: VectoriseStats) => `${formatDecimal(stats.paths, 0)} caminhos, ${formatDecimal(stats.colors, 0)} cores`
 
-export const readyStatus = (stats: VectoriseStats) => `Vetor pronto: ${counts(stats)}. Baixe em Baixar → SVG.`
-export const downloadedNotice = (stats: VectoriseStats) => `SVG vetorizado baixado: ${counts(stats)}.`
+export const readyStatus = (stats: VectoriseStats) => `Vetor pronto: ${counts(stats)}. Exporte em Exportar → SVG.`
+export const downloadedNotice = (stats: VectoriseStats) => `SVG vetorizado ${savedWord()}: ${counts(stats)}.`
