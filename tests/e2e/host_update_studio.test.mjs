@@ -55,8 +55,8 @@ test('notice, download with progress, the work saved, the installer started', as
 
   await host.eval("[...document.querySelectorAll('.update-dialog button')].find((b) => b.textContent.trim() === 'Atualizar agora').click()")
   await host.waitFor("(document.querySelector('.update-progress')?.value ?? 0) >= 10", 'the download under way')
-  await shot('update-progress.png')
   const during = await host.eval(`return { title: ${text('#update-title')}, line: ${text('.update-dialog')}, value: document.querySelector('.update-progress').value }`)
+  await shot('update-progress.png')
   assert.equal(during.title, 'Atualizando para 0.2.0')
   assert.ok(during.value < 100, `the bar moves while the pieces arrive (${during.value} %)`)
   assert.match(during.line, /Baixando a atualização…\d+,\d MB de 0,6 MB \(\d+%\)/)
