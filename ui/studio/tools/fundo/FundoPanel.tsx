@@ -60,7 +60,8 @@ import {
 import './fundo.css'
 import { Slider } from '../../components/Slider'
 
-/** Keeps the tool's state on the studio's picture and committed cut while a component is mounted. */
+/** Keeps the tool's state on the studio's picture and committed cut while a component is mounted,
+ *  and takes up the work handed back with a reopened tab. */
 export function useCutSync(): void {
   const s = state.value
   const committed = recordOf(s.committed, cutRecord)
