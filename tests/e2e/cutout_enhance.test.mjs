@@ -1,7 +1,8 @@
 // "Remover fundo" in Chromium, beyond the cut itself: "Melhorar imagem" computes its denoised picture
 // while the editor stays free ("Melhorando…", cancelled with its own "Cancelar"), compares the
-// original with it beside a divider, the header's "Comparar" and "Arte" switch the tool's own views,
-// and "Sobre a IA" names the models with their licences.
+// original with it beside a divider, a colour removal is picked from and rendered on the enhanced
+// picture, the header's "Comparar" and "Arte" switch the tool's own views, and "Sobre a IA" names the
+// models with their licences.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
@@ -96,6 +97,16 @@ it('enhances the picture in its worker, cancels it, compares it with the origina
   assert.equal(await header().getByRole('button', { name: 'Arte' }).getAttribute('aria-pressed'), 'true')
   await header().getByRole('button', { name: 'Arte' }).click()
   assert.equal(await shownView(), 'result')
+
+  // A colour removal on the enhanced picture: picked from it and rendered on it.
+  await panel().getByRole('button', { name: 'Por cor' }).click()
+  await panel().locator('.fundo-colour').getByRole('button', { name: 'Selecionar cor' }).click()
+  const box = await page().locator('.fundo-stage .zoom-canvas').boundingBox()
+  await page().mouse.click(box.x + box.width / 2, box.y + box.height / 3)
+  await panel().getByText(/^Cor #[0-9a-f]{6} selecionada\./).waitFor()
+  await panel().locator('.fundo-colour').getByRole('button', { name: 'Remover fundo' }).click()
+  await panel().getByText(/^Fundo removido · [1-9]\d*% da imagem saiu · melhorada$/).waitFor()
+  await page().screenshot({ path: join(dir, 'fundo-melhorada-removida.png') })
 
   // "Sobre a IA": the models the automatic removal runs, with the licences of their weights.
   const advanced = panel().locator('details', { hasText: 'Ajustes avançados' })

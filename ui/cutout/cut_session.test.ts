@@ -1,5 +1,6 @@
-// The recorte worker's pictures on the real engine module: two resident pictures render the same
-// prepared recipe at their own sizes, a third evicts the oldest, and one-off renders and PNGs keep nothing.
+// The recorte worker's pictures on the real engine module: resident pictures render the same
+// prepared recipe at their own sizes, a fourth evicts the one used least recently, and one-off renders
+// and PNGs keep nothing.
 import { readFileSync } from 'node:fs'
 import { describe, expect, it } from 'vitest'
 import wasmUrl from '@engine-build/engine.wasm?url'
@@ -21,7 +22,7 @@ const white: ColorOp = { kind: 'color', hex: '#ffffff', seed: { x: 0, y: 0 }, to
 const alphaAt = (rgba: Uint8ClampedArray, w: number, x: number, y: number) => rgba[(y * w + x) * 4 + 3]
 
 describe('recorte pictures', () => {
-  it('renders one recipe on the picture and its half, evicts the oldest of three, renders once', async () => {
+  it('renders one recipe on the picture and its half, evicts the least recently used of four, renders once', async () => {
     const m = await loadEngine({ wasmBinary })
     const call = prepareRecipe(appendOps(EMPTY_RECIPE, [white]))
     openResident(m, 'a', logo(64, 48))
@@ -31,9 +32,11 @@ describe('recorte pictures', () => {
       expect(rgba.length).toBe(w * h * 4)
       expect([alphaAt(rgba, w, 1, 1), alphaAt(rgba, w, w / 2, h / 2)]).toEqual([0, 255])
     }
+    openResident(m, 'a:enhanced', logo(64, 48))
+    expect(renderResident(m, 'a', call).length).toBe(64 * 48 * 4) // 'a:half' is now the least recently used
     openResident(m, 'b', logo(16, 16))
-    expect(() => renderResident(m, 'a', call)).toThrow(NOT_OPEN)
-    expect(renderResident(m, 'a:half', call).length).toBe(32 * 24 * 4)
+    expect(() => renderResident(m, 'a:half', call)).toThrow(NOT_OPEN)
+    for (const [key, w, h] of [['a', 64, 48], ['a:enhanced', 64, 48], ['b', 16, 16]] as const) expect(renderResident(m, key, call).length).toBe(w * h * 4)
 
     const once = renderOnce(m, logo(40, 40), null, call)
     expect([alphaAt(once, 40, 0, 39), alphaAt(once, 40, 20, 20)]).toEqual([0, 255])

@@ -19,8 +19,9 @@ import {
 
 export type CutPictureKey = string
 
-/** At most this many pictures stay resident (the picture and its half-size preview). */
-export const RESIDENT_PICTURES = 2
+/** At most this many pictures stay resident (the picture, its half-size preview and its denoised
+ *  version); the one used least recently is closed first. */
+export const RESIDENT_PICTURES = 3
 
 const resident = new Map<CutPictureKey, { picture: Pixels; handle: CutPictureHandle }>()
 
@@ -42,6 +43,8 @@ export function openResident(m: EngineModule, key: CutPictureKey, picture: Pixel
 function residentOf(key: CutPictureKey) {
   const r = resident.get(key)
   if (!r) throw new Error(NOT_OPEN)
+  resident.delete(key) // the most recently used last
+  resident.set(key, r)
   return r
 }
 

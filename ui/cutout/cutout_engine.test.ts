@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest'
 import wasmUrl from '@engine-build/engine.wasm?url'
 import { loadEngine } from '../engine/module'
 import { closeCutPicture, detectBorderColour, draftPreview, enhancePicture, flatCut, openCutPicture, renderCut } from './cutout_engine'
-import { appendOps, EMPTY_RECIPE, type ColorOp } from './recipe'
+import { appendOps, appendStroke, EMPTY_RECIPE, setEnhance, setRefine, type ColorOp } from './recipe'
 
 const wasmBinary = readFileSync(new URL(`../..${wasmUrl}`, import.meta.url))
 
@@ -40,5 +40,27 @@ describe('cut-out engine calls', () => {
     expect(enhancePicture(m, image, { denoise: 0, contrast: false })).toEqual(new Uint8ClampedArray(image.data))
     closeCutPicture(m, p)
     expect(() => renderCut(m, p, EMPTY_RECIPE)).toThrow('Imagem do recorte não encontrada.')
+  })
+
+  it('renders an enhanced recipe on the picture as the recipe without enhancement on the denoised picture', async () => {
+    // the studio keeps the denoised picture resident and renders there without denoising again
+    const m = await loadEngine({ wasmBinary })
+    const image = logo(96, 64)
+    let seed = 7
+    for (let i = 0; i < image.data.length; i++) {
+      if (i % 4 === 3) continue
+      seed = (seed * 1103515245 + 12345) >>> 0
+      image.data[i] = Math.max(0, Math.min(255, image.data[i] + ((seed >>> 24) % 41) - 20))
+    }
+    const op: ColorOp = { kind: 'color', hex: '#f0f0f0', seed: { x: 0.02, y: 0.02 }, tolerance: 25, softness: 45, cleanup: 50, mode: 'connected' }
+    let recipe = appendOps(EMPTY_RECIPE, [op])
+    recipe = appendStroke(recipe, { mode: 'erase', size: 0.1, hardness: 0.7, opacity: 1, pts: [0.3, 0.3, 0.4, 0.5] })
+    recipe = appendStroke(recipe, { mode: 'restore', size: 0.1, hardness: 0.7, opacity: 1, pts: [0.1, 0.1, 0.2, 0.1] })
+    recipe = setRefine(recipe, { smooth: 40, contract: 2 })
+    const enhance = { denoise: 60, contrast: true }
+    const direct = renderCut(m, openCutPicture(m, image), setEnhance(recipe, enhance))
+    const denoised = { width: image.width, height: image.height, data: enhancePicture(m, image, enhance) }
+    expect(renderCut(m, openCutPicture(m, denoised), recipe)).toEqual(direct)
+    expect(denoised.data).not.toEqual(new Uint8ClampedArray(image.data))
   })
 })

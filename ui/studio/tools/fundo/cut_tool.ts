@@ -4,7 +4,8 @@
 // the recipe goes through `commit`; renders run in the "recorte" worker and answers for an older
 // picture or an older request are dropped. A recipe with `enhance` first waits for the denoised
 // picture from the "melhorar-imagem" worker ("Melhorando…", cancellable), which the comparison
-// "Original × Melhorada" also shows. The workspace reads the facts through fundo.ts.
+// "Original × Melhorada" also shows; the "recorte" worker then keeps that picture as one of its own
+// and renders the recipe on it without denoising again. The workspace reads the facts through fundo.ts.
 import { batch, computed, effect, signal } from '@preact/signals'
 import { createAutomaticRun } from '../../../cutout/ai/auto_run'
 import { DEFAULT_COLOR_SETTINGS, draftsToOps, type ColorSettings, type SelectionDraft } from '../../../cutout/colour_removal'
@@ -137,6 +138,17 @@ function set(patch: Partial<ToolState>): void {
 }
 const pictureKey = (key: number) => `fundo:${key}`
 const halfKey = (key: number) => `fundo:${key}:meia`
+const enhancedPictureKey = (key: number, enhance: string) => `fundo:${key}:melhorada:${enhance}`
+
+/** The pictures the "recorte" worker may be asked for: the picture, its half-size preview and its
+ *  last denoised version. */
+function offerPictures(img: WorkImage): void {
+  const pictures = new Map<string, RasterImage>([[pictureKey(img.key), img.canvas]])
+  if (img.levels[1]) pictures.set(halfKey(img.key), img.levels[1])
+  const e = enhanced.value
+  if (e?.key === img.key) pictures.set(enhancedPictureKey(img.key, e.enhance), e.raster)
+  openPictures(pictures)
+}
 
 /** The automatic removal: its new recipes enter the history like every other change. */
 export const automatic = createAutomaticRun({
@@ -200,8 +212,6 @@ export function syncWithStudio(image: WorkImage | null, committed: CommittedCut)
       previewSerial++
       stopEnhancing()
       automatic.pictureChanged()
-      const half = image.levels[1]
-      openPictures(new Map([[pictureKey(image.key), image.canvas], ...(half ? [[halfKey(image.key), half] as const] : [])]))
       batch(() => {
         tool.value = freshState(image.key)
         rendered.value = null
@@ -210,6 +220,7 @@ export function syncWithStudio(image: WorkImage | null, committed: CommittedCut)
         removedShare.value = 0
         enhanced.value = null
       })
+      offerPictures(image)
       committedSeen = null
     }
   }
@@ -302,9 +313,11 @@ function startEnhancing(img: WorkImage, e: EnhanceSettings): void {
     (rgba) => {
       if (serial !== enhanceSerial || picture !== img) return
       enhanced.value = { key: img.key, enhance: key, raster: { width: img.canvas.width, height: img.canvas.height, data: rgba } }
+      offerPictures(img)
       const wanted = tool.value.recipe.enhance
       if (wanted && enhanceKey(wanted) === key) rebuild(false)
       else enhancing.value = null
+      schedulePreview()
     },
     (err: unknown) => {
       if (serial !== enhanceSerial) return
@@ -313,6 +326,15 @@ function startEnhancing(img: WorkImage, e: EnhanceSettings): void {
       if (message !== ENHANCE_CANCELLED) set({ notice: message || NOTICES.enhanceFailed })
     },
   )
+}
+
+/** Where `recipe` is rendered in the "recorte" worker: on the picture, or with `enhance` on its
+ *  denoised version without `enhance` (the same result). Null while that version is not ready. */
+function renderTarget(img: WorkImage, recipe: CutRecipe): Readonly<{ key: string; recipe: CutRecipe; source: RasterImage }> | null {
+  const e = recipe.enhance
+  if (!e) return { key: pictureKey(img.key), recipe, source: img.canvas }
+  const source = enhancedFor(img, e)
+  return source && { key: enhancedPictureKey(img.key, enhanceKey(e)), recipe: setEnhance(recipe, null), source }
 }
 
 /** Renders the live recipe (in the worker) and shows it when it is still the latest request. After a
@@ -326,18 +348,18 @@ function rebuild(quick: boolean): void {
   const e = recipe.enhance
   if (!e) stopEnhancing()
   else if (enhancing.value && enhanceKey(enhancing.value) !== enhanceKey(e)) stopEnhancing()
-  const source = e ? enhancedFor(img, e) : img.canvas
-  if (!source) return startEnhancing(img, e!)
+  const target = renderTarget(img, recipe)
+  if (!target) return startEnhancing(img, e!)
   if (!cutsAnything(recipe)) {
     // nothing cut: the picture itself, or its denoised version with its own alpha
     batch(() => {
-      rendered.value = { key: img.key, recipe, raster: source, version: ++renderVersion }
+      rendered.value = { key: img.key, recipe, raster: target.source, version: ++renderVersion }
       removedShare.value = 0
       enhancing.value = null
     })
     return
   }
-  const call = prepareRecipe(recipe)
+  const call = prepareRecipe(target.recipe)
   let full = false
   const show = (r: RasterImage, final: boolean) => {
     if (serial !== renderSerial || picture !== img || (!final && full)) return
@@ -354,12 +376,13 @@ function rebuild(quick: boolean): void {
     console.warn('fundo: a remoção não foi desenhada', e)
     set({ notice: e instanceof Error ? e.message : String(e) })
   }
-  const half = img.levels[1]
+  const half = e ? null : img.levels[1] // no denoised half: an enhanced recipe renders in full only
   if (quick && half) renderRecipe(halfKey(img.key), call).then((rgba) => show({ width: half.width, height: half.height, data: rgba }, false), failed)
-  renderRecipe(pictureKey(img.key), call).then((rgba) => show({ width: img.canvas.width, height: img.canvas.height, data: rgba }, true), failed)
+  renderRecipe(target.key, call).then((rgba) => show({ width: img.canvas.width, height: img.canvas.height, data: rgba }, true), failed)
 }
 
-/** The drafts' preview, 90 ms after the drafts, the colour settings or the recipe change. */
+/** The drafts' preview, 90 ms after the drafts, the colour settings or the recipe change (once the
+ *  denoised picture is ready when the recipe asks for it). */
 function schedulePreview(): void {
   clearTimeout(previewTimer)
   const serial = ++previewSerial
@@ -371,8 +394,10 @@ function schedulePreview(): void {
     const img = picture
     if (!img) return
     const t = tool.value
-    const call = prepareRecipe(t.recipe, { drafts: draftsToOps(t.drafts, t.colour) })
-    previewDrafts(pictureKey(img.key), call).then(
+    const target = renderTarget(img, t.recipe)
+    if (!target) return
+    const call = prepareRecipe(target.recipe, { drafts: draftsToOps(t.drafts, t.colour) })
+    previewDrafts(target.key, call).then(
       ({ mask, share }) => {
         if (serial !== previewSerial || picture !== img) return
         preview.value = { key: img.key, mask, share, width: img.canvas.width, height: img.canvas.height }
@@ -475,9 +500,11 @@ export function applyDrafts(): CutRecipe {
 export async function detectBackground(): Promise<void> {
   const img = picture
   if (!img) return
+  const target = renderTarget(img, tool.value.recipe)
+  if (!target) return set({ notice: NOTICES.sourceNotReady })
   let found = null
   try {
-    found = await detectBorder(pictureKey(img.key))
+    found = await detectBorder(target.key)
   } catch (e) {
     console.warn('fundo: detecção da cor da borda', e)
   }
