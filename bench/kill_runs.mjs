@@ -8,13 +8,13 @@
 // previous committed state, lost (missing or mixed tabs, a half-written tab), unable to start.
 // Long (minutes): not part of `make test`. `node bench/kill_runs.mjs [runs] [series…]`.
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { chooseFiles, copiedHost, fileOf, hostProcesses, startHost, tempDir } from '../tests/e2e/host_harness.mjs'
 import { browserPid, launchProfile } from '../tests/e2e/support/browser.mjs'
 import { dir } from '../tests/e2e/support/fixtures.mjs'
-import { startServer } from '../tests/e2e/support/server.mjs'
+import { ROOT, startServer } from '../tests/e2e/support/server.mjs'
 
 const RUNS = Number(process.argv[2] ?? 20)
 const SERIES = process.argv.slice(3).length ? process.argv.slice(3) : ['web', 'host', 'chromium']
@@ -127,7 +127,10 @@ function hostWindow(killWhole) {
 }
 
 async function chromiumWindow() {
-  const { server, url } = await startServer()
+  // a copy of the built studio: a rebuild of build/ui-dist meanwhile would empty it under the series
+  const root = join(tempDir('kp-kill-ui-'), 'ui-dist') + '/'
+  cpSync(ROOT, root, { recursive: true })
+  const { server, url } = await startServer(root)
   const profile = mkdtempSync(join(tmpdir(), 'kp-kill-profile-'))
   let b = null
   const w = {
@@ -247,8 +250,8 @@ async function series(w) {
       after = await settled(w)
     } catch (e) {
       counts.unable++
-      notes.push(`run ${run} (${c.kind}): ${e.message}`)
-      throw new Error(`${w.name}: the studio did not come back after run ${run}: ${e.message}`)
+      notes.push(`run ${run} (${c.kind}): the studio did not come back: ${e.message}`)
+      break // the series cannot go on from a studio that does not start
     }
     const r = after.stored
     const shownOk = same(after.shown, r.tabs.map((t) => t.name))
