@@ -3,7 +3,7 @@
 // highlight on top in every view, the eyedropper and the brush (painted live) under the pointer,
 // and the stage toolbar (undo, redo, restore original).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
-import { isEmptyRecipe } from '../../../cutout/recipe'
+import { enhanceKey, isEmptyRecipe } from '../../../cutout/recipe'
 import type { RasterImage } from '../../document/artwork'
 import { state } from '../../store'
 import { checker } from '../../components/ImageView'
@@ -74,7 +74,9 @@ export function CutStage(props: StageViewProps) {
   if (stroke && after && originalBitmap) {
     if (!live.current) live.current = { ...startLiveBrush(after, img.canvas.width, img.canvas.height, version), active: true }
     else if (!live.current.active) Object.assign(live.current, { active: true, painted: 0 })
-    paintLiveBrush(live.current, stroke, originalBitmap)
+    // restoring brings back the picture the recipe works on: the denoised one when it is in use
+    const e = t.recipe.enhance
+    paintLiveBrush(live.current, stroke, (e && enhanced?.enhance === enhanceKey(e) && enhancedBitmap) || originalBitmap)
   } else if (live.current) {
     live.current.active = false
     if (live.current.since !== version) live.current = null

@@ -616,7 +616,10 @@ export const setNotice = (notice: string) => set({ notice })
 
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v))
 
+/** A stroke starts once the picture it paints from is ready (the denoised one with an enhancement). */
 export function beginStroke(x: number, y: number): void {
+  const e = tool.value.recipe.enhance
+  if (picture && e && !enhancedFor(picture, e)) return set({ notice: NOTICES.paintNotReady })
   const b = tool.value.brush
   stroke.value = { mode: b.mode, size: b.size, hardness: b.hardness, opacity: b.opacity, pts: [clamp01(x), clamp01(y)] }
 }
