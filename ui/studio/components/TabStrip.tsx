@@ -75,7 +75,8 @@ export function TabStrip() {
                 <input
                   class="tab-rename"
                   maxLength={80}
-                  value={t.name}
+                  // Not bound to the name: a render while typing (a thumbnail arriving) keeps what is typed.
+                  defaultValue={t.name}
                   ref={(el) => {
                     if (el && document.activeElement !== el) {
                       cancelled.current = false
