@@ -66,6 +66,21 @@ describe('session writer', () => {
     expect(back.tabs[0].file.name).toBe('arte.png')
   })
 
+  it('rewrites a snapshot when the bytes of a mask it carries change, and only then', async () => {
+    const m = memoryStore()
+    const w = createSessionWriter(m.store, 'e1')
+    const s = loadedStudio()
+    const withMask = (fill: number) => snapshotActive(s, true, { cut: { mask: new Uint8Array(1 << 20).fill(fill) } }).tabs[0]
+    const id = withMask(1).id
+    await w.save(id, [withMask(1)])
+    const before = m.writes.length
+    await w.save(id, [withMask(1)])
+    expect(m.writes.length).toBe(before)
+    await w.save(id, [withMask(2)])
+    expect(m.writes.slice(before)).toEqual([[`tab-${id}`]])
+    expect((m.data.get(`tab-${id}`) as { value: { extra: { cut: { mask: Uint8Array } } } }).value.extra.cut.mask[0]).toBe(2)
+  })
+
   it('skips large files, the 13th tab and tabs without room, and names them', async () => {
     const m = memoryStore()
     const w = createSessionWriter(m.store, 'e1')

@@ -1,7 +1,7 @@
 // The tab-session writer and reader over a small record store (IndexedDB in the studio, a map in
 // tests). A tab's file and its snapshot are written in one transaction, so a crash never pairs a new
 // image with an old snapshot; the manifest and the removal of dropped tabs' records are a second one.
-import { isObject } from '../document/stored'
+import { digestJson, isObject } from '../document/stored'
 import type { ArtworkTab } from '../document/studio'
 import {
   chooseTabs,
@@ -62,7 +62,7 @@ export function createSessionWriter(store: SessionStore, epoch: string, now: () 
         put.push({ id: fileKey(t.id), file: t.file, epoch })
       }
       const value = t.state ? storeSnapshot(t.state, t.extra) : null
-      const signature = JSON.stringify(value)
+      const signature = digestJson(value) // masks by digest: a mask as JSON text is megabytes
       const snapshotChanged = signatures.get(t.id) !== signature
       if (value && (snapshotChanged || newFile)) put.push({ id: tabKey(t.id), value, epoch })
       // The old snapshot must never be read with a new file: replaced together, or removed.

@@ -3,7 +3,7 @@
 // the recipe's own validator (bad operations dropped, numbers clamped).
 import { EMPTY_RECIPE, type CutRecipe } from '../../cutout/recipe'
 import { readCutRecipe } from '../../cutout/recipe_read'
-import { isObject } from '../document/stored'
+import { digestJson, isObject } from '../document/stored'
 import type { ToolRecord } from './tool_record'
 
 export { EMPTY_RECIPE, isEmptyRecipe, type CutRecipe } from '../../cutout/recipe'
@@ -11,18 +11,11 @@ export { EMPTY_RECIPE, isEmptyRecipe, type CutRecipe } from '../../cutout/recipe
 export type CutState = Readonly<{ recipe: CutRecipe; applied: boolean }>
 export const NO_CUT: CutState = Object.freeze({ recipe: EMPTY_RECIPE, applied: false })
 
-/** FNV-1a over a mask's bytes: masks enter the intern key by length and digest, not element by element. */
-function maskDigest(bytes: Uint8Array): string {
-  let h = 0x811c9dc5
-  for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193)
-  return `u8:${bytes.length}:${(h >>> 0).toString(16)}`
-}
-
 /** Restored recipes are interned by content, so a reload gives the same instance for the same
  *  recipe and versions compared by identity never duplicate after reopening. */
 const interned = new Map<string, CutRecipe>()
 function internRecipe(r: CutRecipe): CutRecipe {
-  const key = JSON.stringify(r, (_k, v: unknown) => (v instanceof Uint8Array ? maskDigest(v) : v))
+  const key = digestJson(r) // masks by digest
   const known = interned.get(key)
   if (known) return known
   interned.set(key, r)
