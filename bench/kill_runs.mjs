@@ -33,8 +33,8 @@ const extra = artwork('quatro.png', '1800x1200') // the largest: its file write 
 // Page code shared by both windows (bodies of async functions).
 const q = (s) => JSON.stringify(s)
 /** What the session store holds, as JSON text (its keys in a fixed order): per stored tab in order,
- *  name, file size, ruling, applied crop, versions (null when nothing is stored). A tab whose records do not belong to the manifest shows
- *  as such. */
+ *  name, file size, ruling, applied crop, versions ('null' when nothing is stored). A file or
+ *  snapshot that does not belong to the manifest's writer reads as missing. */
 const STORED = `
   const db = await new Promise((ok, fail) => { const r = indexedDB.open('kolmipro-projetos'); r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error) })
   try {
