@@ -93,7 +93,14 @@ const stageClasses = () =>
 
 it('shows the mask right of the comparison\'s divider, unsmoothed, and offers none for a plan of dots', async () => {
   await openInHalftone(flatArt())
-  await bar().getByRole('button', { name: 'Comparação' }).click()
+  // The header's "Comparar" opens the halftone's own comparison, and "Arte" its result.
+  const header = page().getByRole('group', { name: 'Visualização' })
+  const pressed = (b) => b.getAttribute('aria-pressed')
+  await header.getByRole('button', { name: 'Comparar' }).click()
+  assert.deepEqual([await pressed(bar().getByRole('button', { name: 'Comparação' })), await pressed(header.getByRole('button', { name: 'Comparar' }))], ['true', 'true'])
+  await header.getByRole('button', { name: 'Arte' }).click()
+  assert.equal(await pressed(bar().getByRole('button', { name: 'Resultado' })), 'true')
+  await header.getByRole('button', { name: 'Comparar' }).click()
   const side = bar().getByLabel('À direita')
   assert.deepEqual(await side.locator('option').allTextContents(), ['Resultado', 'Máscara'])
   await side.selectOption({ label: 'Máscara' })

@@ -4,12 +4,17 @@ import { registerStageView, stageViewFor, type StageViewProps } from '../viewer/
 import { currentTool, viewOverride } from '../workspace/shell'
 import { shownView } from '../workspace/view_switch'
 import { HalftoneView } from '../viewer/HalftoneView'
+import { halftoneView } from '../viewer/halftone_backgrounds'
 import { EmptyViewer } from './EmptyViewer'
 import { ImageView } from './ImageView'
 
 registerStageView('image', ImageView)
 registerStageView('compare', (p: StageViewProps) => <ImageView active={p.active} compare />)
-registerStageView('halftone', HalftoneView)
+// The header's "Comparar" shows the halftone's own "Comparação"; "Arte" goes back to "Resultado".
+registerStageView('halftone', HalftoneView, {
+  shown: () => halftoneView.value === 'comparacao',
+  show: (on) => void (halftoneView.value = on ? 'comparacao' : 'resultado'),
+})
 
 /** The stage: the empty viewer without an image, else the view of the open tool (or the override). */
 export function Stage() {
