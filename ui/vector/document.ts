@@ -109,11 +109,19 @@ export function setPath(doc: VectorDocument, id: string, d: string): VectorDocum
   return mapIds(doc, [id], (o) => (o.d === d ? o : { ...o, d }))
 }
 
-/** The distinct fills other than "none" with their object counts, most used first, then by text. */
-export function documentColours(doc: VectorDocument): ColourCount[] {
-  const counts = new Map<string, number>()
-  for (const o of documentObjects(doc)) if (o.fill !== 'none') counts.set(o.fill, (counts.get(o.fill) ?? 0) + 1)
-  return [...counts]
-    .map(([colour, count]) => ({ colour, count }))
-    .sort((a, b) => b.count - a.count || (a.colour < b.colour ? -1 : a.colour > b.colour ? 1 : 0))
+const colourCounts = new WeakMap<VectorDocument, readonly ColourCount[]>()
+
+/** The distinct fills other than "none" with their object counts, most used first, then by text.
+ *  Counted once per document record (the panel asks at every render). */
+export function documentColours(doc: VectorDocument): readonly ColourCount[] {
+  let list = colourCounts.get(doc)
+  if (!list) {
+    const counts = new Map<string, number>()
+    for (const o of documentObjects(doc)) if (o.fill !== 'none') counts.set(o.fill, (counts.get(o.fill) ?? 0) + 1)
+    list = [...counts]
+      .map(([colour, count]) => ({ colour, count }))
+      .sort((a, b) => b.count - a.count || (a.colour < b.colour ? -1 : a.colour > b.colour ? 1 : 0))
+    colourCounts.set(doc, list)
+  }
+  return list
 }

@@ -77,7 +77,7 @@ export function hiddenCount(doc: VectorDocument): number {
   return n
 }
 
-export const coloursOf = (s: EditorState): ColourCount[] => documentColours(s.history.present)
+export const coloursOf = (s: EditorState): readonly ColourCount[] => documentColours(s.history.present)
 
 /** Every change: one history step, previews cleared. */
 function change(s: EditorState, next: VectorDocument): EditorState {

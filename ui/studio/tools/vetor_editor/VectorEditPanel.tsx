@@ -1,11 +1,12 @@
 // The vector editor's controls (VectorEditPanel): stage tool, the selected node, undo and redo, the
 // objects and colours of the document, the download and "Restaurar vetor original".
+import { memo } from 'preact/compat'
 import { useEffect, useRef, useState } from 'preact/hooks'
 import { Dialog } from '../../components/Dialog'
 import { openImage, notify, state } from '../../store'
 import { chooseFile } from '../../components/FilePicker'
 import { writeExport } from '../../export/export_writer'
-import { documentObjects, type VectorObject } from '../../../vector/document'
+import { documentObjects, type ColourCount, type VectorObject } from '../../../vector/document'
 import { parsePathIn, nodeKindIn, type NodeKind } from '../../../vector/document_engine'
 import { NODE_LIMIT, stageNodes } from '../../../vector/editor_nodes'
 import {
@@ -34,6 +35,8 @@ import { downloadName, downloadNotice } from './download'
 import './vector_editor.css'
 
 const ROW = 36
+const COLOUR_ROW = 30
+const COLOUR_ROWS_SHOWN = 10
 const EXTRA_ROWS = 6
 
 const TOOLS: readonly { id: StageTool; label: string; title: string }[] = [
@@ -106,23 +109,7 @@ export function VectorEditPanel() {
         <h3 title="Trocar uma cor aqui muda todos os objetos que a usam. Para mudar um objeto só, selecione-o no palco.">Cores do documento</h3>
         <p class="vector-note">Trocar uma cor aqui muda todos os objetos que a usam. Para mudar um objeto só, selecione-o no palco.</p>
         {colours.length === 0 && <p class="vector-note">Nenhuma cor ainda.</p>}
-        <ul class="vector-colours">
-          {colours.map((c) => (
-            <li key={c.colour}>
-              <input
-                type="color"
-                value={c.colour}
-                title={`Trocar a cor ${c.colour}`}
-                aria-label={`Trocar a cor ${c.colour}`}
-                onInput={(e) => act((x) => previewReplace(x, c.colour, (e.target as HTMLInputElement).value))}
-                onChange={(e) => act((x) => replace(x, c.colour, (e.target as HTMLInputElement).value))}
-              />
-              <code>{c.colour}</code>
-              <span>{c.count} obj.</span>
-              <button onClick={() => act((x) => selectColour(x, c.colour))}>Selecionar</button>
-            </li>
-          ))}
-        </ul>
+        <ColourList colours={colours} />
       </div>
       <button class="primary" onClick={() => void download()}>
         Baixar SVG{isEdited(s) ? ' editado' : ''}
@@ -192,6 +179,52 @@ function NodeBox() {
   )
 }
 
+/** The rows of a scrolled list of `count` rows of `row` pixels that are in view, plus 6 on each side:
+ *  a list of tens of thousands of entries builds a few dozen elements, so the page's layout stays
+ *  cheap while the stage moves. */
+function useRowWindow(count: number, row: number) {
+  const box = useRef<HTMLDivElement>(null)
+  const [top, setTop] = useState(0)
+  const [height, setHeight] = useState(360)
+  useEffect(() => {
+    const el = box.current
+    if (el) setHeight(el.clientHeight || 360)
+  }, [])
+  return {
+    box,
+    first: Math.max(0, Math.floor(top / row) - EXTRA_ROWS),
+    end: Math.min(count, Math.ceil((top + height) / row) + EXTRA_ROWS),
+    onScroll: (e: Event) => setTop((e.target as HTMLDivElement).scrollTop),
+  }
+}
+
+/** The document's colours, most used first; only the rows in view are built. */
+const ColourList = memo(function ColourList(props: { colours: readonly ColourCount[] }) {
+  const { colours } = props
+  const { box, first, end, onScroll } = useRowWindow(colours.length, COLOUR_ROW)
+  return (
+    <div class="vector-colours" ref={box} onScroll={onScroll} style={{ height: `${Math.min(colours.length, COLOUR_ROWS_SHOWN) * COLOUR_ROW + 2}px` }}>
+      <ul style={{ height: `${colours.length * COLOUR_ROW}px` }}>
+        {colours.slice(first, end).map((c, i) => (
+          <li key={c.colour} style={{ top: `${(first + i) * COLOUR_ROW}px`, height: `${COLOUR_ROW}px` }}>
+            <input
+              type="color"
+              value={c.colour}
+              title={`Trocar a cor ${c.colour}`}
+              aria-label={`Trocar a cor ${c.colour}`}
+              onInput={(e) => act((x) => previewReplace(x, c.colour, (e.target as HTMLInputElement).value))}
+              onChange={(e) => act((x) => replace(x, c.colour, (e.target as HTMLInputElement).value))}
+            />
+            <code>{c.colour}</code>
+            <span>{c.count} obj.</span>
+            <button onClick={() => act((x) => selectColour(x, c.colour))}>Selecionar</button>
+          </li>
+        ))}
+      </ul>
+    </div>
+  )
+})
+
 /** The objects from the top of the drawing to the bottom; only the rows in view (plus 6) are built. */
 function ObjectList() {
   const s = editor.value!
@@ -200,13 +233,7 @@ function ObjectList() {
   const count = objects.length
   const hidden = hiddenCount(doc)
   const selected = new Set(selectedIds(s))
-  const box = useRef<HTMLDivElement>(null)
-  const [top, setTop] = useState(0)
-  const [height, setHeight] = useState(360)
-  useEffect(() => {
-    const el = box.current
-    if (el) setHeight(el.clientHeight || 360)
-  }, [])
+  const { box, first, end, onScroll } = useRowWindow(count, ROW)
   // Row r shows objects[count - 1 - r]: the top of the drawing first.
   const rowOf = (id: string) => count - 1 - objects.findIndex((o) => o.id === id)
   const last = s.selection[s.selection.length - 1]
@@ -218,8 +245,6 @@ function ObjectList() {
     if (r * ROW < el.scrollTop) el.scrollTop = r * ROW
     else if ((r + 1) * ROW > el.scrollTop + el.clientHeight) el.scrollTop = (r + 1) * ROW - el.clientHeight
   }, [last, count])
-  const first = Math.max(0, Math.floor(top / ROW) - EXTRA_ROWS)
-  const end = Math.min(count, Math.ceil((top + height) / ROW) + EXTRA_ROWS)
   const rows: VectorObject[] = []
   for (let r = first; r < end; r++) rows.push(objects[count - 1 - r])
   const onKey = (e: KeyboardEvent) => {
@@ -236,7 +261,7 @@ function ObjectList() {
         {hidden > 0 && ` · ${hidden} ocultos`}
         {selected.size > 0 && ` · ${selected.size} sel.`}
       </h3>
-      <div class="vector-objects" ref={box} tabIndex={0} onScroll={(e) => setTop((e.target as HTMLDivElement).scrollTop)} onKeyDown={onKey}>
+      <div class="vector-objects" ref={box} tabIndex={0} onScroll={onScroll} onKeyDown={onKey}>
         <div style={{ height: `${count * ROW}px`, position: 'relative' }}>
           {rows.map((o, i) => {
             const r = first + i

@@ -3,6 +3,7 @@
 // bitmap of the document so panning, zooming and dragging one path redraw one bitmap and one path
 // instead of every object.
 import { documentObjects, type VectorDocument, type VectorObject } from '../../../vector/document'
+import { objectById } from '../../../vector/editor_state'
 import { invert, parseTransform, type Matrix } from '../../../vector/editor_transform'
 import { toDocument, type Viewport } from '../../../vector/editor_view'
 import { boxMayHold } from '../../../vector/path_bounds'
@@ -82,11 +83,14 @@ const SLICE_MS = 6
 /** The document drawn into a bitmap and reused. While the view moves (`moving`) the last bitmap is
  *  scaled and shifted; once it settles the document is redrawn at the new view into a second bitmap a
  *  few milliseconds per frame, and shown when complete, so no frame waits for tens of thousands of
- *  paths. A changed document (an edit) is drawn at once. */
+ *  paths. The same holds when the object left out changes (a node drag starts or ends) and when an
+ *  edit changed only the object the bitmap leaves out: meanwhile the last bitmap stands in, with that
+ *  object drawn on top of it. Any other edit is drawn at once. */
 export class DocumentBitmap {
   private shown: Drawn | null = null
   private job: Job | null = null
   private spare: HTMLCanvasElement | null = null
+  private standsIn: { from: VectorDocument; to: VectorDocument; left: string | null; ok: boolean } | null = null
 
   /** Draws the document without the object `left` (drawn live on top while it is being edited).
    *  Returns whether another frame is needed to finish the bitmap of this view. */
@@ -94,14 +98,16 @@ export class DocumentBitmap {
     const same = (d: Drawn | null, withView: boolean) =>
       !!d && d.doc === doc && d.left === left && d.width === width && d.height === height && d.dpr === dpr &&
       (!withView || (d.v.s === v.s && d.v.tx === v.tx && d.v.ty === v.ty))
-    if (!same(this.shown, false)) {
+    const shown = this.shown
+    const sized = !!shown && shown.width === width && shown.height === height && shown.dpr === dpr
+    if (!sized || !this.canStandIn(shown!, doc)) {
       this.job = null
       this.shown = this.finish(this.start(doc, left, v, width, height, dpr), Infinity)!
-    } else if (!same(this.shown, true) && !moving) {
+    } else if (!same(shown, true) && !(moving && same(shown, false))) {
       if (!same(this.job, true)) this.job = this.start(doc, left, v, width, height, dpr)
       const done = this.finish(this.job!, SLICE_MS)
       if (done) {
-        this.spare = this.shown!.canvas
+        this.spare = shown!.canvas
         this.shown = done
         this.job = null
       }
@@ -110,7 +116,35 @@ export class DocumentBitmap {
     const k = v.s / c.v.s
     ctx.setTransform(dpr * k, 0, 0, dpr * k, dpr * (v.tx - k * c.v.tx), dpr * (v.ty - k * c.v.ty))
     ctx.drawImage(c.canvas, 0, 0, c.canvas.width / dpr, c.canvas.height / dpr)
+    if (c.left !== null && c.left !== left) {
+      const o = objectById(doc, c.left)
+      if (o && !o.hidden) drawObject(ctx, o, v, dpr)
+    }
     return !same(this.shown, true)
+  }
+
+  /** Whether the bitmap `d` may be shown for `doc`: the same document, or one whose objects are the
+   *  same records but for the one `d` leaves out (checked once per pair of documents). */
+  private canStandIn(d: Drawn, doc: VectorDocument): boolean {
+    if (d.doc === doc) return true
+    if (d.left === null) return false
+    const c = this.standsIn
+    if (c && c.from === d.doc && c.to === doc && c.left === d.left) return c.ok
+    const a = documentObjects(d.doc)[Symbol.iterator](), b = documentObjects(doc)[Symbol.iterator]()
+    let ok = true
+    for (;;) {
+      const x = a.next(), y = b.next()
+      if (x.done || y.done) {
+        ok = !!x.done && !!y.done
+        break
+      }
+      if (x.value !== y.value && !(x.value.id === d.left && y.value.id === d.left)) {
+        ok = false
+        break
+      }
+    }
+    this.standsIn = { from: d.doc, to: doc, left: d.left, ok }
+    return ok
   }
 
   private start(doc: VectorDocument, left: string | null, v: Viewport, width: number, height: number, dpr: number): Job {
