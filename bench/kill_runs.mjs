@@ -18,7 +18,9 @@ import { ROOT, startServer } from '../tests/e2e/support/server.mjs'
 
 const RUNS = Number(process.argv[2] ?? 20)
 const SERIES = process.argv.slice(3).length ? process.argv.slice(3) : ['web', 'host', 'chromium']
-const KILL_WITHIN_MS = 1500 // the save runs 0-700 ms after a change; the kill lands before, during or after it
+// The save runs 0-700 ms after a change; the kill lands before, during or after it. Opening the large
+// artwork first decodes it (a second or more), so its window is longer.
+const KILL_WITHIN_MS = { crop: 1500, ruling: 1500, close: 1500, open: 4000 }
 const STUDIO = "document.querySelector('.studio') !== null"
 
 function artwork(name, size) {
@@ -203,6 +205,7 @@ function change(run, s0) {
 
 async function series(w) {
   const counts = { runs: 0, full: 0, previous: 0, lost: 0, unable: 0, killedWhileSaving: 0 }
+  const kinds = {} // the same counts per kind of change
   const notes = []
   await w.start()
   await w.waitFor(STUDIO, 'the studio')
@@ -239,7 +242,7 @@ async function series(w) {
     if (c.kind === 'ruling') await w.waitFor('document.querySelector(\'input[aria-label="Linhatura (LPI)"]\') !== null', 'the ruling slider')
     ;({ stored: s0 } = await settled(w)) // the committed state before the change
     await w.eval(c.js)
-    await new Promise((r) => setTimeout(r, Math.random() * KILL_WITHIN_MS))
+    await new Promise((r) => setTimeout(r, Math.random() * KILL_WITHIN_MS[c.kind]))
     if ((await w.eval(`return ${BADGE}`).catch(() => '')) === 'Salvando…') counts.killedWhileSaving++
     await w.kill()
     counts.runs++
@@ -255,15 +258,15 @@ async function series(w) {
     }
     const r = after.stored
     const shownOk = same(after.shown, r.tabs.map((t) => t.name))
-    if (shownOk && same(r.tabs, s0.tabs)) counts.previous++
-    else if (shownOk && c.kept(r)) counts.full++
-    else {
-      counts.lost++
-      notes.push(`run ${run} (${c.kind}): before ${JSON.stringify(s0)} after ${JSON.stringify(r)} shown ${JSON.stringify(after.shown)}`)
-    }
+    const outcome = !shownOk ? 'lost' : same(r.tabs, s0.tabs) ? 'previous' : c.kept(r) ? 'full' : 'lost'
+    counts[outcome]++
+    kinds[c.kind] ??= { full: 0, previous: 0, lost: 0 }
+    kinds[c.kind][outcome]++
+    if (outcome === 'lost') notes.push(`run ${run} (${c.kind}): before ${JSON.stringify(s0)} after ${JSON.stringify(r)} shown ${JSON.stringify(after.shown)}`)
     s0 = r
   }
   await w.close()
+  notes.push(`by change: ${Object.entries(kinds).map(([k, n]) => `${k} ${n.full} fully / ${n.previous} previous / ${n.lost} lost`).join(', ')}`)
   return { counts, notes }
 }
 
