@@ -102,7 +102,7 @@ export function VectorEditCanvas(props: StageViewProps) {
 type Drag =
   | { kind: 'pan'; x: number; y: number; v: Viewport; moved: boolean; clickClears: boolean }
   | { kind: 'object'; x: number; y: number; id: string; additive: boolean; moved: boolean }
-  | { kind: 'node' | 'handle'; x: number; y: number; id: string; d: string; ref: NodeRef; side: 'in' | 'out'; nodeKind: NodeKind; moved: boolean }
+  | { kind: 'node' | 'handle'; x: number; y: number; id: string; d: string; ref: NodeRef; side: 'in' | 'out'; nodeKind: NodeKind; moved: boolean; to?: Point }
   | { kind: 'divider'; x: number; y: number; moved: boolean }
   | { kind: 'pinch'; x: number; y: number; distance: number; v: Viewport; moved: boolean }
 
@@ -117,7 +117,9 @@ function EditorStage(props: { active: boolean }) {
   const [check, setCheck] = useState<CheckView | 'running' | null>(null)
   const bitmap = useRef(new DocumentBitmap())
   const drag = useRef<Drag | null>(null)
-  const live = useRef<{ id: string; d: string } | null>(null)
+  // The path being dragged: its data and its box (the box before the drag widened to hold the
+  // pointer, so a frame of the drag reads no path).
+  const live = useRef<{ id: string; d: string; box: Box | null } | null>(null)
   const pointers = useRef(new Map<number, { x: number; y: number }>())
   const lastDown = useRef<{ x: number; y: number; t: number } | null>(null)
   const movingUntil = useRef(0)
@@ -185,12 +187,13 @@ function EditorStage(props: { active: boolean }) {
     const inv = invert(multiply([v.s, 0, 0, v.s, v.tx, v.ty], objectMatrix(o) ?? [1, 0, 0, 1, 0, 0]))
     return inv ? apply(inv, x, y) : null
   }
-  const toStage = (o: VectorObject, p: Point, v: Viewport): Point =>
-    apply(multiply([v.s, 0, 0, v.s, v.tx, v.ty], objectMatrix(o) ?? [1, 0, 0, 1, 0, 0]), p[0], p[1])
+  const stageMatrix = (o: VectorObject, v: Viewport): Matrix => multiply([v.s, 0, 0, v.s, v.tx, v.ty], objectMatrix(o) ?? [1, 0, 0, 1, 0, 0])
+  const toStage = (o: VectorObject, p: Point, v: Viewport): Point => apply(stageMatrix(o, v), p[0], p[1])
 
   // Painting, once per frame.
   const paint = () => {
     frame.current = 0
+    followDrag()
     const canvas = canvasRef.current
     if (!canvas || !view || !size.w) return
     const dpr = window.devicePixelRatio || 1
@@ -280,7 +283,7 @@ function EditorStage(props: { active: boolean }) {
       ctx.strokeStyle = '#2f8cff'
       ctx.setLineDash([])
       ctx.stroke(path)
-      const box = pathBox(live.current?.id === id ? live.current.d : o.d)
+      const box = live.current?.id === id ? live.current.box : pathBox(o.d)
       if (!box) continue
       const square: Point[] = [[box[0], box[1]], [box[2], box[1]], [box[2], box[3]], [box[0], box[3]]]
       const corners = square.map((p) => toStage(o, p, v))
@@ -315,16 +318,25 @@ function EditorStage(props: { active: boolean }) {
       }
       return
     }
+    // Every mark in one path per colour: thousands of nodes are two fills and two strokes, and the
+    // marks outside the stage are left out.
     const { nodes } = stageNodes(nodePath!)
+    const marks = { plain: new Path2D(), chosen: new Path2D() }
+    const m = stageMatrix(o, v)
     for (const n of nodes) {
-      const q = toStage(o, n.at, v)
-      const chosen = s.node && s.node.subpath === n.ref.subpath && s.node.node === n.ref.node
-      ctx.fillStyle = chosen ? '#2f8cff' : '#fff'
-      ctx.beginPath()
-      if (n.kind === 'corner') ctx.rect(q[0] - 4, q[1] - 4, 8, 8)
-      else ctx.arc(q[0], q[1], 4.5, 0, Math.PI * 2)
-      ctx.fill()
-      ctx.stroke()
+      const q = apply(m, n.at[0], n.at[1])
+      if (q[0] < -6 || q[1] < -6 || q[0] > size.w + 6 || q[1] > size.h + 6) continue
+      const mark = s.node && s.node.subpath === n.ref.subpath && s.node.node === n.ref.node ? marks.chosen : marks.plain
+      if (n.kind === 'corner') mark.rect(q[0] - 4, q[1] - 4, 8, 8)
+      else {
+        mark.moveTo(q[0] + 4.5, q[1])
+        mark.arc(q[0], q[1], 4.5, 0, Math.PI * 2)
+      }
+    }
+    for (const [mark, fill] of [[marks.plain, '#fff'], [marks.chosen, '#2f8cff']] as const) {
+      ctx.fillStyle = fill
+      ctx.fill(mark)
+      ctx.stroke(mark)
     }
     if (!s.node) return
     const at = nodes.find((n) => n.ref.subpath === s.node!.subpath && n.ref.node === s.node!.node)
@@ -396,8 +408,9 @@ function EditorStage(props: { active: boolean }) {
       }
     }
     let best: { ref: NodeRef; d: number } | null = null
+    const m = stageMatrix(nodeObj, view)
     for (const n of stageNodes(nodePath).nodes) {
-      const d = dist(toStage(nodeObj, n.at, view), [x, y])
+      const d = dist(apply(m, n.at[0], n.at[1]), [x, y])
       if (d <= HIT && (!best || d < best.d)) best = { ref: n.ref, d }
     }
     return best && { ref: best.ref }
@@ -507,16 +520,28 @@ function EditorStage(props: { active: boolean }) {
     const o = nodeObj
     const p = o && toObject(o, x, y, view)
     if (!p) return
+    dr.to = p
+    invalidate()
+  }
+
+  /** The dragged path follows the pointer's last point: once a frame, however many moves came. */
+  const followDrag = () => {
+    const dr = drag.current
+    if (!dr || (dr.kind !== 'node' && dr.kind !== 'handle') || !dr.to) return
+    const p = dr.to
+    dr.to = undefined
     const m = editorEngine()
+    const before = pathBox(dr.d)
     live.current = {
       id: dr.id,
+      box: before && [Math.min(before[0], p[0]), Math.min(before[1], p[1]), Math.max(before[2], p[0]), Math.max(before[3], p[1])],
       d: dr.kind === 'node' ? moveNodeIn(m, dr.d, dr.ref, p) : moveHandleIn(m, dr.d, dr.ref, dr.side, p, dr.nodeKind),
     }
-    invalidate()
   }
 
   const onPointerUp = (e: PointerEvent) => {
     pointers.current.delete(e.pointerId)
+    followDrag()
     const dr = drag.current
     drag.current = null
     if (!dr) return
@@ -680,14 +705,15 @@ function drawChecker(ctx: CanvasRenderingContext2D, ab: { x: number; y: number; 
 }
 
 /** The bounding box of the points of path data (end and control points), or null. */
-const boxes = new Map<string, [number, number, number, number] | null>()
-function pathBox(d: string): [number, number, number, number] | null {
+type Box = [number, number, number, number]
+const boxes = new Map<string, Box | null>()
+function pathBox(d: string): Box | null {
   let b = boxes.get(d)
   if (b !== undefined) return b
   const p = parsedPath(d)
   b = null
   if (typeof p === 'object') {
-    const box: [number, number, number, number] = [Infinity, Infinity, -Infinity, -Infinity]
+    const box: Box = [Infinity, Infinity, -Infinity, -Infinity]
     const add = (pt: Point | undefined) => {
       if (!pt) return
       box[0] = Math.min(box[0], pt[0]), box[1] = Math.min(box[1], pt[1]), box[2] = Math.max(box[2], pt[0]), box[3] = Math.max(box[3], pt[1])

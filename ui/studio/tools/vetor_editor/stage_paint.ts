@@ -83,8 +83,9 @@ const SLICE_MS = 6
 /** The document drawn into a bitmap and reused. While the view moves (`moving`) the last bitmap is
  *  scaled and shifted; once it settles the document is redrawn at the new view into a second bitmap a
  *  few milliseconds per frame, and shown when complete, so no frame waits for tens of thousands of
- *  paths. The same holds when the object left out changes (a node drag starts or ends) and when an
- *  edit changed only the object the bitmap leaves out: meanwhile the last bitmap stands in, with that
+ *  paths. The same holds for the first bitmap (the stage shows the art board until it is complete),
+ *  a resized stage, a change of the object left out (a node drag starts or ends) and an edit that
+ *  changed only the object the bitmap leaves out: meanwhile the last bitmap stands in, with that
  *  object drawn on top of it. Any other edit is drawn at once. */
 export class DocumentBitmap {
   private shown: Drawn | null = null
@@ -99,20 +100,20 @@ export class DocumentBitmap {
       !!d && d.doc === doc && d.left === left && d.width === width && d.height === height && d.dpr === dpr &&
       (!withView || (d.v.s === v.s && d.v.tx === v.tx && d.v.ty === v.ty))
     const shown = this.shown
-    const sized = !!shown && shown.width === width && shown.height === height && shown.dpr === dpr
-    if (!sized || !this.canStandIn(shown!, doc)) {
+    if (shown && (shown.dpr !== dpr || !this.canStandIn(shown, doc))) {
       this.job = null
       this.shown = this.finish(this.start(doc, left, v, width, height, dpr), Infinity)!
     } else if (!same(shown, true) && !(moving && same(shown, false))) {
       if (!same(this.job, true)) this.job = this.start(doc, left, v, width, height, dpr)
       const done = this.finish(this.job!, SLICE_MS)
       if (done) {
-        this.spare = shown!.canvas
+        if (shown) this.spare = shown.canvas
         this.shown = done
         this.job = null
       }
     }
-    const c = this.shown!
+    const c = this.shown
+    if (!c) return true
     const k = v.s / c.v.s
     ctx.setTransform(dpr * k, 0, 0, dpr * k, dpr * (v.tx - k * c.v.tx), dpr * (v.ty - k * c.v.ty))
     ctx.drawImage(c.canvas, 0, 0, c.canvas.width / dpr, c.canvas.height / dpr)
