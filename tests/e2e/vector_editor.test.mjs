@@ -109,4 +109,62 @@ describe('vector editor', () => {
     await page().getByText('SVG editado baixado: 7 objetos, 3 cores.').waitFor()
     assert.deepEqual(s.b.errors, [])
   })
+
+  it('shows the same pixels after redrawing a few milliseconds per frame as after drawing at once', async () => {
+    // Thousands of half-transparent overlapping discs (the bitmap takes many frames to redraw) and a
+    // half-transparent square on top whose corner is dragged.
+    const discs = Array.from({ length: 3000 }, (_, i) => {
+      const x = 10 + (i % 60) * 6.5, y = 10 + Math.floor(i / 60) * 3.6
+      return `<path d="M${x} ${y}a5 5 0 1 0 10 0a5 5 0 1 0 -10 0z" fill="${i % 3 ? '#2255aa' : '#cc2233'}" fill-opacity="0.6"/>`
+    }).join('')
+    const square = '<path d="M100 40H300V160H100Z" fill="#ffcc00" fill-opacity="0.5"/>'
+    const file = writeFixture('discs.svg', `<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200" viewBox="0 0 400 200">${discs}${square}</svg>`)
+    await page().goto(s.url)
+    const [chooser] = await Promise.all([
+      page().waitForEvent('filechooser'),
+      page().locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).click(),
+    ])
+    await chooser.setFiles(file)
+    await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
+    await panel().getByText('3001 obj. · 3 cores').waitFor()
+
+    /** The stage once it stops changing. */
+    const settled = async () => {
+      let last = null
+      for (;;) {
+        await page().waitForTimeout(300)
+        const now = await page().evaluate(() => document.querySelector('[data-testid=vector-canvas]').toDataURL())
+        if (now === last) return now
+        last = now
+      }
+    }
+    /** The same document and view drawn at once: a colour changed across the document and undone. */
+    const drawnAtOnce = async () => {
+      await panel().getByLabel('Trocar a cor #cc2233').fill('#00aa44')
+      await toast('Cor trocada em todo o vetor')
+      await page().keyboard.press('Control+z')
+      await panel().getByLabel('Trocar a cor #cc2233').waitFor()
+      return settled()
+    }
+
+    // A zoom settles into a bitmap drawn over several frames.
+    await page().mouse.move(...(await at(200, 100)))
+    for (let i = 0; i < 4; i++) await page().mouse.wheel(0, -60)
+    const zoomed = await settled()
+    assert.ok(zoomed === (await drawnAtOnce()), 'the zoomed stage redrawn in slices differs from the one drawn at once')
+
+    // A corner of the square dragged: the bitmap without the square, then with its new shape, each
+    // drawn over several frames while the previous one stands in.
+    await page().locator('.vector-zoom').getByRole('button', { name: 'Ajustar à tela' }).click()
+    await page().mouse.click(...(await at(200, 100)))
+    await page().keyboard.press('a')
+    await dragDoc([300, 40], [280, 60])
+    await page().locator('.vector-node-box', { hasText: 'Nó 2 · subcaminho 1 · 4 nós' }).waitFor()
+    await page().keyboard.press('Escape')
+    await page().keyboard.press('Escape')
+    await page().keyboard.press('v')
+    const dragged = await settled()
+    assert.ok(dragged === (await drawnAtOnce()), 'the stage after the drag differs from the one drawn at once')
+    assert.deepEqual(s.b.errors, [])
+  })
 })
