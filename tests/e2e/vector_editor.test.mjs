@@ -128,13 +128,16 @@ describe('vector editor', () => {
     await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
     await panel().getByText('3001 obj. · 3 cores').waitFor()
 
-    /** The stage once it stops changing. */
+    /** The stage once its bitmap is complete and nothing changes any more. */
     const settled = async () => {
       let last = null
       for (;;) {
         await page().waitForTimeout(300)
-        const now = await page().evaluate(() => document.querySelector('[data-testid=vector-canvas]').toDataURL())
-        if (now === last) return now
+        const now = await page().evaluate(() => {
+          const c = document.querySelector('[data-testid=vector-canvas]')
+          return c.dataset.bitmap === 'complete' ? c.toDataURL() : null
+        })
+        if (now && now === last) return now
         last = now
       }
     }

@@ -217,6 +217,7 @@ function EditorStage(props: { active: boolean }) {
       const moving = performance.now() < movingUntil.current
       const l = live.current
       const more = bitmap.current.draw(ctx, doc, l?.id ?? null, view, size.w, size.h, dpr, moving || !!l)
+      canvas.dataset.bitmap = more ? 'partial' : 'complete'
       if (l) {
         const o = objectById(doc, l.id)
         if (o) drawObject(ctx, o, view, dpr, new Path2D(l.d))
