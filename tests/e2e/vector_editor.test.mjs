@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { describe, it } from 'node:test'
-import { useStudio } from './support/browser.mjs'
+import { openEmpty, useStudio } from './support/browser.mjs'
 import { writeFixture } from './support/fixtures.mjs'
 import { startServer } from './support/server.mjs'
 import { engineCall, pathOp } from './support/vector_engine.mjs'
@@ -119,7 +119,7 @@ describe('vector editor', () => {
     }).join('')
     const square = '<path d="M100 40H300V160H100Z" fill="#ffcc00" fill-opacity="0.5"/>'
     const file = writeFixture('discs.svg', `<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200" viewBox="0 0 400 200">${discs}${square}</svg>`)
-    await page().goto(s.url)
+    await openEmpty(page(), s.url) // the first scenario's session is not brought back
     const [chooser] = await Promise.all([
       page().waitForEvent('filechooser'),
       page().locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).click(),

@@ -2,10 +2,9 @@
 // hexadecimal field), nodes, hide, delete, what is selected and "Limpar seleção".
 import { useEffect, useState } from 'preact/hooks'
 import { parseColourInput } from '../../../vector/document'
-import { parsePathIn } from '../../../vector/document_engine'
 import { NODE_LIMIT, stageNodes } from '../../../vector/editor_nodes'
 import { clearSelection, fill, hide, nodeObject, objectById, presentOf, previewFill, remove, selectedIds, toggleNodes } from '../../../vector/editor_state'
-import { act, editor, editorEngine } from './editor_store'
+import { act, editor, parsedPath } from './editor_store'
 
 export function SelectionBar() {
   const s = editor.value!
@@ -18,12 +17,12 @@ export function SelectionBar() {
   let info = ids.length === 1 ? '1 objeto' : `${ids.length} objetos`
   let tooMany = false
   if (one && s.showNodes) {
-    try {
-      const { total } = stageNodes(parsePathIn(editorEngine(), one.d), 0)
+    const path = parsedPath(one.d)
+    // an unparsed path keeps the object count
+    if (typeof path === 'object') {
+      const { total } = stageNodes(path, 0)
       tooMany = total > NODE_LIMIT
       info = tooMany ? `${NODE_LIMIT} de ${total} nós` : `${total} nós`
-    } catch {
-      // an unparsed path keeps the object count
     }
   }
   const commitText = () => {

@@ -13,10 +13,8 @@ import {
   moveNodeIn,
   nearestPointIn,
   nodeKindIn,
-  parsePathIn,
   samplePointsIn,
   splitSegmentIn,
-  type EditablePath,
   type NodeKind,
   type NodeRef,
   type Point,
@@ -41,7 +39,7 @@ import {
 } from '../../../vector/editor_state'
 import { apply, invert, multiply, parseTransform, type Matrix } from '../../../vector/editor_transform'
 import { fitView, resized, wheelFactor, zoomAt, zoomTo, type Viewport } from '../../../vector/editor_view'
-import { act, actOnEngine, editor, editorEngine, editorView, followOpenedSvg, stageTool, type EditorView } from './editor_store'
+import { act, actOnEngine, editor, editorEngine, editorView, followOpenedSvg, parsedPath, stageTool, type EditorView } from './editor_store'
 import { drawObject, DocumentBitmap, pathOf, pickObject, setView } from './stage_paint'
 import { SelectionBar } from './SelectionBar'
 import { runCheck, type CheckView } from './check_run'
@@ -63,22 +61,6 @@ export const VIEWS: readonly { id: EditorView; label: string; title: string }[] 
     title: 'O contorno e os nós do vetor por cima da imagem original; em vermelho onde o vetor sobra, em azul onde falta',
   },
 ]
-
-/** The parsed form of path data, or the engine's reason it cannot be edited (kept per text). */
-const parsed = new Map<string, EditablePath | string>()
-function parsedPath(d: string): EditablePath | string {
-  let p = parsed.get(d)
-  if (p === undefined) {
-    try {
-      p = parsePathIn(editorEngine(), d)
-    } catch (e) {
-      p = e instanceof Error ? e.message : String(e)
-    }
-    if (parsed.size > 64) parsed.clear()
-    parsed.set(d, p)
-  }
-  return p
-}
 
 export function NoVector(props: { text?: string }) {
   return (

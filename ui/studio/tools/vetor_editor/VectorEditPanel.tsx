@@ -7,7 +7,7 @@ import { openImage, notify, state } from '../../store'
 import { chooseFile } from '../../components/FilePicker'
 import { writeExport } from '../../export/export_writer'
 import { documentObjects, type ColourCount, type VectorObject } from '../../../vector/document'
-import { parsePathIn, nodeKindIn, type NodeKind } from '../../../vector/document_engine'
+import { nodeKindIn, type NodeKind } from '../../../vector/document_engine'
 import { NODE_LIMIT, stageNodes } from '../../../vector/editor_nodes'
 import {
   canRedo,
@@ -30,7 +30,7 @@ import {
   toggleNodes,
   undo,
 } from '../../../vector/editor_state'
-import { act, actOnEngine, editor, editorEngine, followOpenedSvg, stageTool, type StageTool } from './editor_store'
+import { act, actOnEngine, editor, editorEngine, followOpenedSvg, parsedPath, stageTool, type StageTool } from './editor_store'
 import { downloadName, downloadNotice } from './download'
 import './vector_editor.css'
 
@@ -145,12 +145,8 @@ function NodeBox() {
   const o = nodeObject(s)
   if (!o) return <p class="vector-node-box">Clique num objeto no palco para ver e editar os nós dele.</p>
   if (!s.node) return <p class="vector-node-box">Clique num nó para selecioná-lo e arraste para mover. Duplo clique no contorno adiciona um nó (a forma não muda).</p>
-  let path
-  try {
-    path = parsePathIn(editorEngine(), o.d)
-  } catch {
-    return <p class="vector-node-box">Este caminho tem uma sintaxe que o editor de nós não lê: ele fica intacto.</p>
-  }
+  const path = parsedPath(o.d)
+  if (typeof path === 'string') return <p class="vector-node-box">Este caminho tem uma sintaxe que o editor de nós não lê: ele fica intacto.</p>
   const total = stageNodes(path, 0).total
   if (total > NODE_LIMIT) return null
   let index = s.node.node + 1

@@ -4,7 +4,7 @@
 import { signal } from '@preact/signals'
 import type { EngineModule } from '../../../engine/module'
 import { loadEngine } from '../../../engine/module'
-import { importSvgIn } from '../../../vector/document_engine'
+import { importSvgIn, parsePathIn, type EditablePath } from '../../../vector/document_engine'
 import { MESSAGE_MS, startEditor, type EditorState } from '../../../vector/editor_state'
 import { isSvgFile } from '../../open_image'
 import type { WorkImage } from '../../document/artwork'
@@ -72,4 +72,21 @@ export function followOpenedSvg(image: WorkImage | null): void {
   const source = `arquivo:${image.key}`
   if (editor.value?.source === source) return
   void file.text().then((svg) => openVector(source, svg))
+}
+
+/** The parsed form of path data, or the engine's reason it cannot be edited (kept per text: the
+ *  stage, the selection bar and the node box ask for the same path at every render). */
+const parsed = new Map<string, EditablePath | string>()
+export function parsedPath(d: string): EditablePath | string {
+  let p = parsed.get(d)
+  if (p === undefined) {
+    try {
+      p = parsePathIn(editorEngine(), d)
+    } catch (e) {
+      p = e instanceof Error ? e.message : String(e)
+    }
+    if (parsed.size > 64) parsed.clear()
+    parsed.set(d, p)
+  }
+  return p
 }
