@@ -105,11 +105,14 @@ export function deleteObjects(doc: VectorDocument, ids: Iterable<string>): Vecto
   return gone.size === 0 ? doc : withObjects(doc, listFilter(doc.objects, (o) => !gone.has(o.id)))
 }
 
-export function setPath(doc: VectorDocument, id: string, d: string): VectorDocument {
-  return mapIds(doc, [id], (o) => (o.d === d ? o : { ...o, d }))
-}
-
 const colourCounts = new WeakMap<VectorDocument, readonly ColourCount[]>()
+
+export function setPath(doc: VectorDocument, id: string, d: string): VectorDocument {
+  const next = mapIds(doc, [id], (o) => (o.d === d ? o : { ...o, d }))
+  const colours = colourCounts.get(doc)
+  if (colours) colourCounts.set(next, colours) // a new path keeps every fill
+  return next
+}
 
 /** The distinct fills other than "none" with their object counts, most used first, then by text.
  *  Counted once per document record (the panel asks at every render). */
