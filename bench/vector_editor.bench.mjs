@@ -10,7 +10,7 @@
 //     repainted within one frame.
 //   node bench/vector_editor.bench.mjs
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { setFlagsFromString } from 'node:v8'
 import { runInNewContext } from 'node:vm'
@@ -114,7 +114,7 @@ if (!existsSync(join(ROOT, 'index.html'))) {
       `, long animation frames: ${r.long.length}${r.long.length ? ` (longest ${ms(Math.max(...r.long))} ms)` : ''}`)
     return median
   }
-  console.log(`\nStage frames in Chromium (${PATHS} paths + a ${RING}-node ring, stage ${Math.round(box.width)} × ${Math.round(box.height)} px):`)
+  console.log(`\nStage frames in Chromium (${PATHS} paths + a ${RING}-node ring, stage ${Math.round(box.width)} × ${Math.round(box.height)} px, load average ${loadavg().map((x) => x.toFixed(2).replace('.', ',')).join(' / ')}):`)
   const [cx, cy] = at(1000, 500)
   await page.mouse.move(cx, cy)
   const zoomMedian = report('wheel zoom (60 steps in, 60 out)', await record(async () => {
