@@ -28,6 +28,7 @@ import { chooseFile } from './FilePicker'
 import { openKolmiCheck } from '../../check/CheckDialog'
 import { checkForUpdate, publishedUpdate, showUpdate } from '../update/update'
 import { startTour } from '../onboarding/tour'
+import { BACKGROUNDS, previewBackground, type BackgroundId } from '../viewer/halftone_backgrounds'
 
 /** Opens an image: in a new tab when one is open. */
 export function openFromChooser(): void {
@@ -67,6 +68,7 @@ function menus(): readonly Menu[] {
     openCheck: openKolmiCheck,
     saveProject: () => void saveProject(),
     clearStored: () => showInfo('clear-stored'),
+    viewBackgrounds: { choices: BACKGROUNDS, current: previewBackground.value, choose: (id) => void (previewBackground.value = id as BackgroundId) },
     update: {
       published: publishedUpdate.value?.version ?? null,
       show: showUpdate,

@@ -50,6 +50,8 @@ function find(c: MenuContext, menu: string, label: string): Extract<MenuItem, { 
   return item
 }
 
+const backgrounds = { choices: [['black', 'Preto'], ['white', 'Branco']] as const, current: 'white', choose: noop }
+
 describe('menus', () => {
   const none = emptyStudio()
   const one = imageLoaded(none, image)
@@ -59,6 +61,9 @@ describe('menus', () => {
     [{ ...one, stage: HOME_TOOL } as Studio, 'Exibir', 'Ampliar', 'Abra uma ferramenta com visualizador.'],
     [{ ...one, stage: HOME_TOOL } as Studio, 'Exibir', 'Ampliar', undefined, { viewerShown: true }],
     [{ ...one, stage: fundoTool.id } as Studio, 'Exibir', 'Ampliar', undefined, { viewerShown: true }],
+    [{ ...one, stage: halftoneTool.id } as Studio, 'Exibir', 'Fundo da visualização: Preto', undefined, { viewBackgrounds: backgrounds }],
+    [{ ...one, stage: fundoTool.id } as Studio, 'Exibir', 'Fundo da visualização: Preto', 'Vale na ferramenta Halftone.', { viewBackgrounds: backgrounds }],
+    [{ ...none, stage: halftoneTool.id } as Studio, 'Exibir', 'Fundo da visualização: Preto', 'Abra uma imagem primeiro.', { viewBackgrounds: backgrounds }],
     [one, 'Editar', 'Aplicar ajustes de Imagem', 'Não há ajustes pendentes nesta ferramenta.'],
     [one, 'Editar', 'Usar a imagem original', 'A versão em uso já é a original.'],
     [one, 'Editar', 'Desfazer', 'O desfazer vale na ferramenta Remover fundo, quando há o que desfazer.'],
@@ -125,5 +130,13 @@ describe('menus', () => {
       'Substituir a arte desta aba…',
       'Painel Imagem',
     ])
+  })
+
+  it('offers the halftone stage\'s backgrounds in Exibir, the one shown checked, and chooses through the stage', () => {
+    const chosen: string[] = []
+    const c = ctx({ ...one, stage: halftoneTool.id } as Studio, { viewBackgrounds: { ...backgrounds, choose: (id) => chosen.push(id) } })
+    expect([find(c, 'Exibir', 'Fundo da visualização: Preto').checked, find(c, 'Exibir', 'Fundo da visualização: Branco').checked]).toEqual([false, true])
+    find(c, 'Exibir', 'Fundo da visualização: Preto').run()
+    expect(chosen).toEqual(['black'])
   })
 })

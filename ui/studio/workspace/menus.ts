@@ -40,6 +40,9 @@ export type MenuContext = Readonly<{
   showTour: () => void // "Como usar o estúdio"
   openCheck?: () => void // "KolmiCheck (pré-impressão)…"
   saveProject?: () => void // "Salvar projeto neste computador" (or "neste navegador")
+  /** Exibir's "Fundo da visualização: …" entries: the halftone stage's backgrounds, the one shown,
+   *  and the choice (offered while the halftone tool is open). */
+  viewBackgrounds?: Readonly<{ choices: readonly (readonly [string, string])[]; current: string; choose: (id: string) => void }>
   /** "Apagar trabalhos guardados…": the session and the saved projects kept in this profile. */
   clearStored?: () => void
   /** The updater's entries of "Ajuda": the published version, if any, the about dialog, an asked
@@ -54,6 +57,9 @@ const imageMenuEntries = (group: MenuEntry['group']) =>
 const EDIT_ENTRIES = imageMenuEntries('edit')
 const PANEL_ENTRIES = imageMenuEntries('panel')
 const sep: MenuItem = { kind: 'separator' }
+
+const backgroundItems = (b: NonNullable<MenuContext['viewBackgrounds']>, disabledReason: string | undefined): MenuItem[] =>
+  b.choices.map(([id, label]) => ({ kind: 'item', label: `Fundo da visualização: ${label}`, run: () => b.choose(id), checked: b.current === id, disabledReason }))
 
 export function buildMenus(c: MenuContext): readonly Menu[] {
   const s = c.studio
@@ -131,6 +137,8 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
         item('Reduzir', () => c.zoom('out'), { shortcut: '−', disabledReason: viewerless }),
         item('Ajustar à tela', () => c.zoom('fit'), { shortcut: '0', disabledReason: viewerless }),
         sep,
+        ...(c.viewBackgrounds ? backgroundItems(c.viewBackgrounds, c.tool.id === 'halftone' ? needImage : 'Vale na ferramenta Halftone.') : []),
+        ...(c.viewBackgrounds ? [sep] : []),
         item('Painel de controles', () => c.setPanelOpen(!c.panelOpen), { checked: c.panelOpen, disabledReason: ownArea ? 'Esta ferramenta ocupa o painel.' : undefined }),
         item('Tela cheia', c.toggleFullScreen, { checked: c.fullScreen }),
       ],
