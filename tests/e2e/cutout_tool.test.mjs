@@ -161,6 +161,16 @@ it('removes a white background by colour, fixes it with the brushes and exports 
   const [pw, ph] = execFileSync('convert', [print, '-format', '%w %h', 'info:'], { encoding: 'utf8' }).split(' ').map(Number)
   const printAlpha = (x, y) => execFileSync('convert', [print, '-format', '%[fx:round(255*a)]', '-crop', `1x1+${Math.round((x / W) * pw)}+${Math.round((y / H) * ph)}`, 'info:'], { encoding: 'utf8' })
   assert.deepEqual([printAlpha(5, 5), printAlpha(300, 250), printAlpha(560, 120), printAlpha(200, 250)], ['0', '0', '255', '255'])
+
+  // Editar → "Restaurar imagem sem remoção de fundo": a version without the removal, the recipe kept in the tool.
+  await page().keyboard.press('Escape')
+  await page().locator('.menu-top', { hasText: 'Editar' }).click()
+  await page().getByRole('menuitem', { name: 'Restaurar imagem sem remoção de fundo' }).click()
+  await page().getByText('Fundo restaurado: a imagem volta a ser usada com o fundo original.').waitFor()
+  await panel().getByRole('button', { name: 'Usar o fundo removido' }).waitFor()
+  await page().locator('.menu-top', { hasText: 'Editar' }).click()
+  assert.equal(await page().getByRole('menuitem', { name: 'Restaurar imagem sem remoção de fundo' }).getAttribute('title'), 'Nenhum fundo foi removido.')
+  await page().keyboard.press('Escape')
 })
 
 it('brings the unapplied removal and the selection drafts back after a reload', async () => {

@@ -1,7 +1,8 @@
 // The menu bar: the menus of workspace/menus.ts, opened by click or keyboard.
 import { saveProject } from '../projects/projects'
 import { useEffect, useRef, useState } from 'preact/hooks'
-import { openImage, openInNewTab, state, switchTab, toolPending } from '../store'
+import { withdrawRemoval } from '../document/stage_edits'
+import { commitStage, openImage, openInNewTab, state, switchTab, toolPending } from '../store'
 import { visibleViewer } from '../viewer/readout'
 import { buildMenus, oneMenu, type Menu } from '../workspace/menus'
 import { useNarrow } from './use_narrow'
@@ -53,6 +54,7 @@ function menus(): readonly Menu[] {
     applyTool: applyOpenTool,
     useOriginal: () => s.versions && requestVersion(s.versions.list[0].id),
     showVersions: () => setVersionPanel(true),
+    restoreWithoutRemoval: () => void commitStage(withdrawRemoval),
     selectTool,
     zoom: (what) => {
       const api = visibleViewer.peek()

@@ -2,6 +2,7 @@
 // studio's `cfg`, and the artwork changes only through apply, which adds or activates a version.
 // Every tool's apply and discard answer with a StageOutcome.
 import { halftoneSettingsEqual, type HalftoneSettings } from '../../halftone/settings'
+import { cutRecord } from '../tools/fundo_record'
 import { halftoneRecord } from '../tools/halftone_record'
 import { recordOf, withRecord } from '../tools/tool_record'
 import { commitVersion, type Studio } from './studio'
@@ -32,6 +33,15 @@ export function applyHalftone(s: Studio): StageOutcome {
 export function withdrawHalftone(s: Studio): StageOutcome {
   const studio = commitVersion(s, withRecord(s.committed, halftoneRecord, { applied: false, cfg: committedHalftone(s).cfg }))
   return { studio, notice: 'Halftone retirado do trabalho: a imagem segue sem pontos.' }
+}
+
+/** "Restaurar imagem sem remoção de fundo": a version without the removal; its recipe stays for a
+ *  later "Usar o fundo removido". */
+export function withdrawRemoval(s: Studio): StageOutcome {
+  const cut = recordOf(s.committed, cutRecord)
+  if (!cut.applied) return { studio: s, notice: '' }
+  const studio = commitVersion(s, withRecord(s.committed, cutRecord, { recipe: cut.recipe, applied: false }))
+  return { studio, notice: 'Fundo restaurado: a imagem volta a ser usada com o fundo original.' }
 }
 
 /** Back to the committed settings; the chosen dpi and shirt colour stay. */

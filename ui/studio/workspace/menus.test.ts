@@ -6,6 +6,7 @@ import { fundoTool } from '../tools/fundo'
 import { halftoneTool } from '../tools/halftone'
 import { HOME_TOOL } from '../tools/home_tool'
 import { cropRecord } from '../tools/recorte_record'
+import { cutRecord, EMPTY_RECIPE } from '../tools/fundo_record'
 import { toolById } from '../tools/registry'
 import { withRecord } from '../tools/tool_record'
 import { buildMenus, oneMenu, type MenuContext, type MenuItem } from './menus'
@@ -30,6 +31,7 @@ function ctx(studio: Studio, over: Partial<MenuContext> = {}): MenuContext {
     applyTool: noop,
     useOriginal: noop,
     showVersions: noop,
+    restoreWithoutRemoval: noop,
     selectTool: noop,
     zoom: noop,
     setPanelOpen: noop,
@@ -80,6 +82,11 @@ describe('menus', () => {
   it('offers the original once another version is in use, and names the open tool', () => {
     const two = commitVersion(one, withRecord(one.committed, cropRecord, { x: 0.1, y: 0.1, w: 0.5, h: 0.5 }))
     expect(find(ctx(two), 'Editar', 'Usar a imagem original').disabledReason).toBeUndefined()
+    expect(find(ctx(two), 'Editar', 'Restaurar imagem sem remoção de fundo').disabledReason).toBe('Nenhum fundo foi removido.')
+    const cut = commitVersion(one, withRecord(one.committed, cutRecord, { recipe: EMPTY_RECIPE, applied: true }))
+    expect(find(ctx(cut), 'Editar', 'Restaurar imagem sem remoção de fundo').disabledReason).toBeUndefined()
+    const cutting = { ...cut, stage: fundoTool.id } as Studio
+    expect(find(ctx(cutting, { pending: true }), 'Editar', 'Restaurar imagem sem remoção de fundo').disabledReason).toBe('Aplique ou descarte antes os ajustes do Remover fundo.')
     const ht = { ...two, stage: halftoneTool.id } as Studio
     expect(find(ctx(ht, { pending: true }), 'Editar', 'Aplicar ajustes de Halftone').disabledReason).toBeUndefined()
     expect(find(ctx(ht), 'Ferramentas', 'Halftone').checked).toBe(true)

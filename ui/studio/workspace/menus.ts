@@ -1,7 +1,9 @@
 // The menu bar's contents as plain data, rebuilt from the studio's state. A disabled item carries
 // its reason (shown as a tooltip). Tools add their entries of the "Imagem" menu (`menu`).
 import type { Studio } from '../document/studio'
+import { cutRecord } from '../tools/fundo_record'
 import { TOOLS } from '../tools/registry'
+import { recordOf } from '../tools/tool_record'
 import type { MenuEntry, ToolDef } from '../tools/tool'
 import { HERE } from '../../platform/where'
 
@@ -30,6 +32,8 @@ export type MenuContext = Readonly<{
   applyTool: () => void
   useOriginal: () => void
   showVersions: () => void
+  /** "Restaurar imagem sem remoção de fundo". */
+  restoreWithoutRemoval: () => void
   selectTool: (id: ToolDef['id']) => void
   zoom: (what: 'in' | 'out' | 'fit') => void
   setPanelOpen: (open: boolean) => void
@@ -97,6 +101,13 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
         }),
         sep,
         item(`Aplicar ajustes de ${c.tool.title}`, c.applyTool, { disabledReason: c.pending ? undefined : 'Não há ajustes pendentes nesta ferramenta.' }),
+        item('Restaurar imagem sem remoção de fundo', c.restoreWithoutRemoval, {
+          disabledReason: !recordOf(s.committed, cutRecord).applied
+            ? 'Nenhum fundo foi removido.'
+            : c.pending && c.tool.id === 'fundo'
+              ? 'Aplique ou descarte antes os ajustes do Remover fundo.'
+              : undefined,
+        }),
         item('Usar a imagem original', c.useOriginal, {
           disabledReason: !versions ? NO_IMAGE : versions.active === versions.list[0].id ? 'A versão em uso já é a original.' : undefined,
         }),
