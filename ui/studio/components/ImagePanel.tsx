@@ -60,7 +60,7 @@ export function ImagePanel() {
       {img && (
         <p class="hint">
           Escolha uma ferramenta na barra {narrow ? 'acima da imagem' : 'à esquerda'} — remover fundo, recortar, halftone, vetorizar ou mockup —, na
-          ordem que quiser. O botão {inDesktop ? 'Exportar' : 'Baixar'} fica sempre no topo.
+          ordem que quiser. O botão Exportar fica sempre no topo.
         </p>
       )}
     </div>
