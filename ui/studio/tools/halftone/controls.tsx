@@ -1,8 +1,10 @@
 // The halftone panel's building blocks: a labelled slider with its value and end marks, a segmented
 // choice, colour swatches and a card. They only display and report; the groups write the settings.
 import type { ComponentChildren } from 'preact'
+import { Slider as LabelledSlider } from '../../components/Slider'
 
-export function Slider(props: {
+/** The panel's slider: the studio's labelled slider in the halftone's style. */
+export const Slider = (props: {
   label: string
   value: number
   min: number
@@ -11,32 +13,19 @@ export function Slider(props: {
   text: string
   ends?: readonly [string, string]
   onChange: (v: number) => void
-}) {
-  return (
-    <label class="ht-slider">
-      <span class="ht-slider-head">
-        <span>{props.label}</span>
-        <output>{props.text}</output>
-      </span>
-      <input
-        type="range"
-        aria-label={props.label}
-        aria-valuetext={props.text}
-        min={props.min}
-        max={props.max}
-        step={props.step}
-        value={props.value}
-        onInput={(e) => props.onChange(Number((e.currentTarget as HTMLInputElement).value))}
-      />
-      {props.ends && (
-        <span class="ht-slider-ends">
-          <small>{props.ends[0]}</small>
-          <small>{props.ends[1]}</small>
-        </span>
-      )}
-    </label>
-  )
-}
+}) => (
+  <LabelledSlider
+    class="ht-slider"
+    label={props.label}
+    min={props.min}
+    max={props.max}
+    step={props.step}
+    value={props.value}
+    shown={props.text}
+    ends={props.ends}
+    onSet={props.onChange}
+  />
+)
 
 export function Choice<T extends string | number>(props: {
   legend: string
