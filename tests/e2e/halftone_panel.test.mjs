@@ -48,6 +48,10 @@ it('makes a halftone from a preset and a slider, applies it and exports the prin
   assert.equal(await panel().getByLabel('Preset').inputValue(), '')
   const after = await settledStage()
   assert.notDeepEqual(after, before, 'the preview follows the ruling')
+  // The action bar counts the dots of the plan on screen and gives its smallest dot.
+  const stat = (key) => page().locator('.stat:visible').filter({ hasText: new RegExp(`^${key}\\s`) }).first().innerText()
+  assert.match(await stat('Pontos'), /^Pontos\s+\d{1,3}(\.\d{3})*$/)
+  assert.match(await stat('Menor ponto'), /^Menor ponto\s+\d+(,\d{1,2})? mm$/)
 
   await panel().getByRole('tab', { name: 'Pontos e tamanho' }).click()
   await panel().getByLabel('Largura da arte (cm)').fill('12')

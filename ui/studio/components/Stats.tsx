@@ -8,6 +8,8 @@ import { formatDecimal, formatFixed } from '../format'
 import { state } from '../store'
 import { printResolutionText } from './PrintSizeLine'
 import { currentTool } from '../workspace/shell'
+import { halftonePreview } from '../workspace/halftone_preview'
+import { livePlanDetails } from '../tools/halftone/plan_details'
 
 /** Whether the action bar's statistics need more room than the bar leaves them (set by the bar's copy). */
 export const statsOverflow = signal(false)
@@ -43,6 +45,10 @@ export function Stats(props: { class: string; measures?: boolean }) {
   const ht = committedHalftone(s)
   const halftone = live || ht.applied
   const lpi = live ? s.cfg.lpi : ht.cfg.lpi
+  // The dots of the plan on screen; "—" while it is being made or without one (an applied halftone seen elsewhere).
+  const plan = live && halftonePreview.value === 'ready' ? livePlanDetails() : null
+  const dots = plan ? plan.dotCount.toLocaleString('pt-BR') : '—'
+  const smallest = plan && plan.dotCount > 0 ? `${formatDecimal(plan.minDotMm)} mm` : '—'
   const item = (k: string, v: string) => (
     <span class="stat" key={k}>
       <span class="stat-key">{k}</span> {v}
@@ -53,7 +59,7 @@ export function Stats(props: { class: string; measures?: boolean }) {
       {item('Tamanho', `${formatDecimal(s.cfg.widthCm)} × ${formatDecimal(h)} cm`)}
       {item('Resolução', printResolutionText(s.image, s.cfg.widthCm, s.cropInForce))}
       {halftone
-        ? [item('Pontos', '—'), item('Distância entre pontos', `${formatFixed(25.4 / lpi, 2)} mm`), item('Menor ponto', '—')]
+        ? [item('Pontos', dots), item('Distância entre pontos', `${formatFixed(25.4 / lpi, 2)} mm`), item('Menor ponto', smallest)]
         : item('Halftone', 'não aplicado')}
     </div>
   )
