@@ -33,7 +33,25 @@
 // int32 kp_cutout_render(int32 handle, const char* json, uint32 length, const uint8* masks, uint32 masksLength)
 //   json: {"recipe": the CutRecipe record without its AI masks' bytes, "maskKey": text, "refinedKey":
 //   text} (keys name the recipe's identity; empty or absent: nothing is cached). masks: the AI
-//   operations' masks in order, w × h bytes each, concatenated. Result: width × height × 4 bytes.
+//   operations' masks in order, w × h bytes each, concatenated. Result: width × height × 4 bytes, then
+//   with "withAlpha": true in json the final alpha (width × height bytes) the colours were made for.
+//
+// int32 kp_cutout_render_rects(int32 handle, const char* json, uint32 length, const uint8* masks,
+//                              uint32 masksLength, const int32* rects, uint32 count)
+//   As render, for `count` rectangles (x, y, w, h each) only: their RGBA, rows packed, one after the
+//   other. Equal to the full render there (the brush's halo tiles).
+//
+// Live brush (the page, while the erase and restore brushes paint; live_brush.h):
+// int32 kp_brush_open(const uint8* rgba, int32 width, int32 height)   Result (JSON): {"handle":n,"reach":r},
+//   r the pixels over which an alpha change can change the colours of a render of this picture.
+// int32 kp_brush_reset(int32 handle, const uint8* alpha, uint32 length)   a freshly rendered final alpha
+// int32 kp_brush_paint(int32 handle, int32 mode (0 erase, 1 restore), double size, double hardness,
+//                      double opacity, const double* pts, uint32 count, uint32 from)
+//   Result: int32 x, y, w, h of the rectangle the new dabs touched, then its live alpha (w × h bytes).
+// int32 kp_brush_finish(int32 handle)   Result: int32 x, y, w, h of the whole stroke, then its alpha
+//   before and after (w × h bytes each).
+// int32 kp_brush_write(int32 handle, int32 x, int32 y, int32 w, int32 h, const uint8* bytes)
+// int32 kp_brush_close(int32 handle)
 //
 // int32 kp_cutout_draft_preview(int32 handle, const char* json, uint32 length, const uint8* masks, uint32 masksLength)
 //   json: as for render, plus "drafts": [colour operations]. Result: uint32 little-endian share in whole
@@ -50,6 +68,7 @@
 #include "engine/cutout/cut_render.h"
 #include "engine/cutout/enhance.h"
 #include "engine/cutout/flat_art.h"
+#include "engine/cutout/live_brush.h"
 #include "engine/cutout/matte_refine.h"
 #include "engine/cutout/recipe_json.h"
 #include "engine/wasm/boundary.h"
@@ -189,7 +208,41 @@ KP_EXPORT int32_t kp_cutout_render(int32_t handle, const char* json, uint32_t le
     const RenderCall c = readCall(json, length, masks, masksLength);
     const auto alpha = r.renderAlpha(c.recipe, c.keys);
     const kp::Raster rgba = r.renderRgba(c.recipe, alpha);
-    kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(rgba.pixels.data()), rgba.pixels.size()));
+    const kp::JsonValue* withAlpha = c.root.find("withAlpha");
+    if (!withAlpha || !withAlpha->isBoolean() || !withAlpha->boolean) {
+      kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(rgba.pixels.data()), rgba.pixels.size()));
+      return;
+    }
+    std::string out;
+    out.reserve(rgba.pixels.size() + alpha.size());
+    out.append(reinterpret_cast<const char*>(rgba.pixels.data()), rgba.pixels.size());
+    out.append(reinterpret_cast<const char*>(alpha.data()), alpha.size());
+    kp::wasm::setResult(std::move(out));
+  });
+}
+
+KP_EXPORT int32_t kp_cutout_render_rects(int32_t handle, const char* json, uint32_t length, const uint8_t* masks,
+                                         uint32_t masksLength, const int32_t* rects, uint32_t count) {
+  return kp::wasm::guarded([&] {
+    kp::CutRenderer& r = rendererOf(handle);
+    const RenderCall c = readCall(json, length, masks, masksLength);
+    const int32_t w = r.picture().rgba.width, h = r.picture().rgba.height;
+    std::vector<kp::PixelRect> list;
+    int64_t bytes = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      const kp::PixelRect q{rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]};
+      if (q.x < 0 || q.y < 0 || q.w < 1 || q.h < 1 || q.x + q.w > w || q.y + q.h > h) throw kp::UserError("Área do recorte inválida.");
+      list.push_back(q);
+      bytes += int64_t{q.w} * q.h * 4;
+    }
+    const auto alpha = r.renderAlpha(c.recipe, c.keys);
+    std::string out(static_cast<size_t>(bytes), '\0');
+    size_t at = 0;
+    for (const kp::PixelRect& q : list) {
+      r.renderInto(c.recipe, alpha, q, reinterpret_cast<uint8_t*>(out.data() + at), int64_t{q.w} * 4);
+      at += static_cast<size_t>(int64_t{q.w} * q.h * 4);
+    }
+    kp::wasm::setResult(std::move(out));
   });
 }
 
@@ -213,4 +266,76 @@ KP_EXPORT int32_t kp_cutout_draft_preview(int32_t handle, const char* json, uint
     for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((share >> (8 * k)) & 255);
     kp::wasm::setResult(std::move(out));
   });
+}
+
+namespace {
+
+std::map<int32_t, std::unique_ptr<kp::LiveBrush>>& brushes() {
+  static std::map<int32_t, std::unique_ptr<kp::LiveBrush>> b;
+  return b;
+}
+
+kp::LiveBrush& brushOf(int32_t handle) {
+  const auto it = brushes().find(handle);
+  if (it == brushes().end()) throw kp::UserError("Pincel não encontrado.");
+  return *it->second;
+}
+
+// A rectangle (4 little-endian int32) followed by byte blocks, as the brush's results are sent.
+std::string rectAnd(kp::PixelRect r, std::initializer_list<std::span<const uint8_t>> blocks) {
+  std::string out;
+  for (const int32_t v : {r.x, r.y, r.w, r.h})
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 255));
+  for (const auto b : blocks) out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  return out;
+}
+
+}  // namespace
+
+KP_EXPORT int32_t kp_brush_open(const uint8_t* rgba, int32_t width, int32_t height) {
+  return kp::wasm::guarded([&] {
+    static int32_t next = 0;
+    const kp::RasterView v = packedView(rgba, width, height);
+    std::vector<uint8_t> own(static_cast<size_t>(int64_t{width} * height));
+    for (size_t i = 0; i < own.size(); ++i) own[i] = v.bytes[4 * i + 3];
+    const int32_t handle = ++next;
+    brushes()[handle] = std::make_unique<kp::LiveBrush>(std::move(own), width, height);
+    const int32_t reach = kp::edgeColourReach(kp::scaleUnit(width, height, {}), kp::colourCell(width, height));
+    kp::wasm::setResult("{\"handle\":" + std::to_string(handle) + ",\"reach\":" + std::to_string(reach) + "}");
+  });
+}
+
+KP_EXPORT int32_t kp_brush_reset(int32_t handle, const uint8_t* alpha, uint32_t length) {
+  return kp::wasm::guarded([&] { brushOf(handle).reset({alpha, length}); });
+}
+
+KP_EXPORT int32_t kp_brush_paint(int32_t handle, int32_t mode, double size, double hardness, double opacity,
+                                 const double* pts, uint32_t count, uint32_t from) {
+  return kp::wasm::guarded([&] {
+    kp::LiveBrush& b = brushOf(handle);
+    if (count % 2 || (count && !pts)) throw kp::UserError("Traço do pincel inválido.");
+    const kp::BrushStroke s{mode == 1 ? kp::StrokeMode::restore : kp::StrokeMode::erase, size, hardness, opacity,
+                            std::vector<double>(pts, pts + count)};
+    const kp::PixelRect r = b.paint(s, from);
+    const auto bytes = r.w > 0 ? kp::copyRect(b.alpha(), b.width(), r) : std::vector<uint8_t>{};
+    kp::wasm::setResult(rectAnd(r, {bytes}));
+  });
+}
+
+KP_EXPORT int32_t kp_brush_finish(int32_t handle) {
+  return kp::wasm::guarded([&] {
+    const kp::LiveBrush::Finished f = brushOf(handle).finish();
+    kp::wasm::setResult(rectAnd(f.rect, {f.before, f.after}));
+  });
+}
+
+KP_EXPORT int32_t kp_brush_write(int32_t handle, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* bytes) {
+  return kp::wasm::guarded([&] {
+    const kp::PixelRect r{x, y, w, h};
+    brushOf(handle).write(r, {bytes, bytes ? static_cast<size_t>(std::max(0, w) * int64_t{std::max(0, h)}) : 0});
+  });
+}
+
+KP_EXPORT int32_t kp_brush_close(int32_t handle) {
+  return kp::wasm::guarded([&] { brushes().erase(handle); });
 }
