@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <span>
-#include <vector>
 
 #include "engine/core/error.h"
-#include "engine/encode/png_writer.h"
 
 namespace kp {
 namespace {
@@ -42,24 +40,20 @@ Raster renderArtWindow(const ArtPainter& art, const PixelRect& whole, const ArtW
   return out;
 }
 
-bool writeArtPng(const ArtPainter& art, const PixelRect& whole, const ArtWindow& window, const ArtPrint& print,
-                 const ByteSink& sink) {
+PngStream artPngStream(const ArtPainter& art, const PixelRect& whole, const ArtWindow& window, const ArtPrint& print) {
   checkPrint(window, print);
   const int32_t width = static_cast<int32_t>(print.widthPx);
-  const int32_t rows = bandRows(print.widthPx, print.heightPx);
-  PngWriter writer({.width = print.widthPx, .height = print.heightPx, .color = PngColor::rgba, .dpi = print.dpi}, sink);
-  std::vector<uint8_t> band(static_cast<size_t>(Raster::byteSize(width, rows)));
-  bool transparent = false;
-  for (int64_t top = 0; top < print.heightPx; top += rows) {
-    const int32_t n = static_cast<int32_t>(std::min<int64_t>(rows, print.heightPx - top));
-    const size_t bytes = static_cast<size_t>(Raster::byteSize(width, n));
-    std::fill_n(band.begin(), bytes, uint8_t{0});
-    paintArtWindow(art, whole, window, print, {band.data(), width, n, int64_t{width} * 4, top});
-    for (size_t i = 3; i < bytes && !transparent; i += 4) transparent = band[i] != 255;
-    writer.pushRows({std::span<const uint8_t>(band.data(), bytes), n, int64_t{width} * 4});
-  }
-  writer.finish();
-  return transparent;
+  return PngStream({.width = print.widthPx, .height = print.heightPx, .color = PngColor::rgba, .dpi = print.dpi},
+                   bandRows(print.widthPx, print.heightPx), [&art, whole, window, print, width](std::span<uint8_t> band, int32_t rows, int64_t first) {
+                     paintArtWindow(art, whole, window, print, {band.data(), width, rows, int64_t{width} * 4, first});
+                   });
+}
+
+bool writeArtPng(const ArtPainter& art, const PixelRect& whole, const ArtWindow& window, const ArtPrint& print,
+                 const ByteSink& sink) {
+  PngStream stream = artPngStream(art, whole, window, print);
+  drainPng(stream, sink);
+  return stream.transparent();
 }
 
 }  // namespace kp

@@ -7,6 +7,7 @@
 
 #include "engine/core/raster.h"
 #include "engine/encode/byte_sink.h"
+#include "engine/encode/png_stream.h"
 #include "engine/gangsheet/sheet_export.h"
 
 namespace kp {
@@ -29,7 +30,10 @@ void paintArtWindow(const ArtPainter& art, const PixelRect& whole, const ArtWind
 [[nodiscard]] Raster renderArtWindow(const ArtPainter& art, const PixelRect& whole, const ArtWindow& window, int32_t widthPx,
                                      int32_t heightPx);
 
-// The print as an RGBA PNG with its DPI, made band by band. Returns whether any pixel is not opaque.
+// The print as an RGBA PNG with its DPI, made band by band: handed out a piece at a time by the stream
+// (which reads `art`: it must outlive the stream; `transparent()` says whether any pixel painted so
+// far is not opaque), or all to `sink`, returning whether any pixel is not opaque.
+[[nodiscard]] PngStream artPngStream(const ArtPainter& art, const PixelRect& whole, const ArtWindow& window, const ArtPrint& print);
 bool writeArtPng(const ArtPainter& art, const PixelRect& whole, const ArtWindow& window, const ArtPrint& print,
                  const ByteSink& sink);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/error.h"
 #include "engine/encode/png_writer.h"
@@ -49,18 +50,18 @@ Raster renderForPrint(const HalftonePlan& plan, const ExportSize& size) {
   return out;
 }
 
+PngStream printPngStream(const HalftonePlan& plan, const ExportSize& size, int32_t bandRows) {
+  auto painter = std::make_shared<PlanPainter>(plan, printView(size), bandRows);
+  const int32_t width = size.widthPx;
+  return PngStream({.width = size.widthPx, .height = size.heightPx, .color = PngColor::rgba, .dpi = double(size.dpi)}, bandRows,
+                   [painter, width](std::span<uint8_t> band, int32_t rows, int64_t first) {
+                     painter->paint({band.data(), width, rows, int64_t{width} * 4, first});
+                   });
+}
+
 void writePrintPng(const HalftonePlan& plan, const ExportSize& size, const ByteSink& sink, int32_t bandRows) {
-  PlanPainter painter(plan, printView(size), bandRows);
-  PngWriter writer({.width = size.widthPx, .height = size.heightPx, .color = PngColor::rgba, .dpi = double(size.dpi)}, sink);
-  std::vector<uint8_t> band(static_cast<size_t>(Raster::byteSize(size.widthPx, bandRows)));
-  for (int64_t top = 0; top < size.heightPx; top += bandRows) {
-    const int32_t rows = static_cast<int32_t>(std::min<int64_t>(bandRows, size.heightPx - top));
-    std::fill(band.begin(), band.end(), 0);
-    painter.paint({band.data(), size.widthPx, rows, int64_t{size.widthPx} * 4, top});
-    writer.pushRows({std::span<const uint8_t>(band.data(), static_cast<size_t>(Raster::byteSize(size.widthPx, rows))), rows,
-                     int64_t{size.widthPx} * 4});
-  }
-  writer.finish();
+  PngStream stream = printPngStream(plan, size, bandRows);
+  drainPng(stream, sink);
 }
 
 }  // namespace kp

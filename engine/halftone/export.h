@@ -11,6 +11,7 @@
 
 #include "engine/core/raster.h"
 #include "engine/encode/byte_sink.h"
+#include "engine/encode/png_stream.h"
 #include "engine/halftone/plan.h"
 
 namespace kp {
@@ -37,7 +38,9 @@ enum class ExportBudget : uint8_t { browser, desktop };
 
 [[nodiscard]] Raster renderForPrint(const HalftonePlan& plan, const ExportSize& size);
 
-// The print raster as PNG bytes (RGBA, pHYs = the export dpi), produced band by band.
+// The print raster as PNG bytes (RGBA, pHYs = the export dpi), produced band by band: handed out a
+// piece at a time by the stream (which reads `plan`: it must outlive the stream), or all to `sink`.
+[[nodiscard]] PngStream printPngStream(const HalftonePlan& plan, const ExportSize& size, int32_t bandRows = 64);
 void writePrintPng(const HalftonePlan& plan, const ExportSize& size, const ByteSink& sink, int32_t bandRows = 64);
 
 }  // namespace kp

@@ -54,6 +54,11 @@
 //   The print PNG of the plan at the export size for `dpi` (the limits, as above, may lower it), with
 //   its pHYs chunk. Result: the PNG bytes. The raster is painted and encoded band by band.
 //
+// int32 kp_halftone_print_stream(int32 pid, double dpi, int32 desktop)
+//   The same file handed out a piece at a time (engine/wasm/print_stream.cpp); the stream keeps the
+//   plan, so the plan and its source may be released at once. Result (JSON): {"stream":n,"size":{the
+//   export size, as kp_halftone_export_size}}.
+//
 // int32 kp_halftone_dtf_test_png()
 //   The DTF calibration file ("kolmipro-teste-dtf-alfa.png", 1200 × 800 px at 300 DPI). Result: PNG bytes.
 #include <map>
@@ -72,6 +77,7 @@
 #include "engine/halftone/resolve.h"
 #include "engine/halftone/svg.h"
 #include "engine/wasm/boundary.h"
+#include "engine/wasm/print_stream.h"
 
 namespace {
 
@@ -83,7 +89,7 @@ struct ResidentSource {
 };
 
 std::map<int32_t, std::unique_ptr<ResidentSource>> gSources;
-std::map<int32_t, std::unique_ptr<kp::HalftonePlan>> gPlans;
+std::map<int32_t, std::shared_ptr<kp::HalftonePlan>> gPlans;  // shared with the print streams painting them
 int32_t gNextId = 1;
 
 std::string_view text(const char* p, uint32_t length) { return p ? std::string_view(p, length) : std::string_view(); }
@@ -100,11 +106,13 @@ kp::RasterView pixels(const uint8_t* rgba, int32_t width, int32_t height) {
           int64_t{width} * 4};
 }
 
-kp::HalftonePlan& plan(int32_t pid) {
+const std::shared_ptr<kp::HalftonePlan>& sharedPlan(int32_t pid) {
   const auto it = gPlans.find(pid);
   if (it == gPlans.end()) throw kp::UserError("O plano do halftone não existe mais.");
-  return *it->second;
+  return it->second;
 }
+
+kp::HalftonePlan& plan(int32_t pid) { return *sharedPlan(pid); }
 
 }  // namespace
 
@@ -154,7 +162,7 @@ KP_EXPORT int32_t kp_halftone_plan_build(int32_t sid, const char* json, uint32_t
     const kp::HalftoneSettings s = kp::parseHalftoneSettings(text(json, length));
     const bool perPixel = s.processing != kp::Processing::mono && s.processing != kp::Processing::color;
     if (perPixel && r.analysis.width == 0) r.analysis = kp::buildAnalysisRaster(r.source);
-    auto built = std::make_unique<kp::HalftonePlan>(kp::buildHalftonePlan(r.source, s, heightCm, r.analysis.view(), {}, &r.signals));
+    auto built = std::make_shared<kp::HalftonePlan>(kp::buildHalftonePlan(r.source, s, heightCm, r.analysis.view(), {}, &r.signals));
     const int32_t pid = gNextId++;
     kp::wasm::setResult("{\"pid\":" + std::to_string(pid) + "," + kp::planSummaryJson(*built).substr(1));
     gPlans[pid] = std::move(built);
@@ -220,5 +228,15 @@ KP_EXPORT int32_t kp_halftone_print_png(int32_t pid, double dpi, int32_t desktop
     kp::writePrintPng(p, kp::exportSize(p.widthCm, p.heightCm, dpi, budgetOf(desktop)),
                       [&](std::span<const uint8_t> bytes) { png.append(reinterpret_cast<const char*>(bytes.data()), bytes.size()); });
     kp::wasm::setResult(std::move(png));
+  });
+}
+
+KP_EXPORT int32_t kp_halftone_print_stream(int32_t pid, double dpi, int32_t desktop) {
+  return kp::wasm::guarded([&] {
+    const std::shared_ptr<kp::HalftonePlan> p = sharedPlan(pid);
+    const kp::ExportSize size = kp::exportSize(p->widthCm, p->heightCm, dpi, budgetOf(desktop));
+    std::unique_ptr<kp::PngStream> stream(new kp::PngStream(kp::printPngStream(*p, size)));  // made in place: not movable
+    const int32_t id = kp::wasm::openPrintStream(std::move(stream), p);
+    kp::wasm::setResult("{\"stream\":" + std::to_string(id) + ",\"size\":" + kp::exportSizeJson(size) + "}");
   });
 }

@@ -44,6 +44,11 @@
 //   any pixel is not opaque), a line feed, then the PNG bytes. Fails with the import's message or
 //   "Tamanho de impressão inválido.".
 //
+// int32 kp_image_svg_print_stream(const char* svg, uint32 length, double x, double y, double w, double h,
+//                                 double widthPx, double heightPx, double dpi)
+//   The same PNG handed out a piece at a time (engine/wasm/print_stream.cpp; its state says whether
+//   any pixel is not opaque). The stream keeps the imported document. Result (JSON): {"stream":n}.
+//
 // int32 kp_image_svg_window(const char* svg, uint32 length, double x, double y, double w, double h,
 //                           int32 widthPx, int32 heightPx)
 //   The same window drawn as RGBA pixels (widthPx × heightPx × 4 bytes, rows packed). Result: the pixels.
@@ -76,6 +81,7 @@
 #include "engine/vector/svg_import.h"
 #include "engine/vector/svg_shapes.h"
 #include "engine/wasm/boundary.h"
+#include "engine/wasm/print_stream.h"
 
 namespace {
 
@@ -165,18 +171,22 @@ SvgArt importedArt(const char* svg, uint32_t length) {
   return art;
 }
 
+kp::ArtPrint artPrint(double widthPx, double heightPx, double dpi) {
+  if (!(widthPx >= 1 && heightPx >= 1 && widthPx < 2147483648.0 && heightPx < 2147483648.0 && dpi > 0))
+    throw kp::UserError("Tamanho de impressão inválido.");
+  return {static_cast<int64_t>(widthPx), static_cast<int64_t>(heightPx), dpi};
+}
+
 }  // namespace
 
 KP_EXPORT int32_t kp_image_svg_print(const char* svg, uint32_t length, double x, double y, double w, double h, double widthPx,
                                      double heightPx, double dpi) {
   return kp::wasm::guarded([&] {
     const SvgArt art = importedArt(svg, length);
-    if (!(widthPx >= 1 && heightPx >= 1 && widthPx < 2147483648.0 && heightPx < 2147483648.0 && dpi > 0))
-      throw kp::UserError("Tamanho de impressão inválido.");
+    const kp::ArtPrint print = artPrint(widthPx, heightPx, dpi);
     std::string png;
     const kp::ByteSink sink = [&](std::span<const uint8_t> b) { png.append(reinterpret_cast<const char*>(b.data()), b.size()); };
-    const bool transparent = kp::writeArtPng(*art.painter, art.frame, {x, y, w, h},
-                                             {static_cast<int64_t>(widthPx), static_cast<int64_t>(heightPx), dpi}, sink);
+    const bool transparent = kp::writeArtPng(*art.painter, art.frame, {x, y, w, h}, print, sink);
     kp::wasm::setResult(std::string("{\"transparent\":") + (transparent ? "true" : "false") + "}\n" + png);
   });
 }
@@ -187,5 +197,15 @@ KP_EXPORT int32_t kp_image_svg_window(const char* svg, uint32_t length, double x
     const SvgArt art = importedArt(svg, length);
     const kp::Raster r = kp::renderArtWindow(*art.painter, art.frame, {x, y, w, h}, widthPx, heightPx);
     kp::wasm::setResult(std::string_view(reinterpret_cast<const char*>(r.pixels.data()), r.pixels.size()));
+  });
+}
+
+KP_EXPORT int32_t kp_image_svg_print_stream(const char* svg, uint32_t length, double x, double y, double w, double h,
+                                            double widthPx, double heightPx, double dpi) {
+  return kp::wasm::guarded([&] {
+    auto art = std::make_shared<SvgArt>(importedArt(svg, length));
+    const kp::ArtPrint print = artPrint(widthPx, heightPx, dpi);
+    std::unique_ptr<kp::PngStream> stream(new kp::PngStream(kp::artPngStream(*art->painter, art->frame, {x, y, w, h}, print)));
+    kp::wasm::setResult("{\"stream\":" + std::to_string(kp::wasm::openPrintStream(std::move(stream), art)) + "}");
   });
 }
