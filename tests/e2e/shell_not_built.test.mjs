@@ -1,6 +1,7 @@
 // Tools whose panel is not in this version, in Chromium: the rail and the panel say "Em breve" and
-// nothing applies, exports or hands off to them ("Usar resultado em…", the check's fixes); the panel's
-// chip reads "Origem:"; removing a file's artwork mentions the file, removing the sample does not.
+// nothing applies, exports or hands off to them ("Usar resultado em…", the check's fixes; the header's
+// "Exportar" is off while one is open); the panel's chip reads "Origem:"; removing a file's artwork
+// mentions the file, removing the sample does not.
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { openEmpty, useStudio } from './support/browser.mjs'
@@ -30,7 +31,21 @@ describe('tools not built yet', () => {
       await panel.getByText(`${label} ainda não está nesta versão do KolmiPro Desktop.`, { exact: false }).waitFor()
       assert.equal(await panel.locator('.source-chip').count(), 0)
       assert.equal(await page().locator('.action-buttons button').count(), 0)
+      // nothing to export here: the header's button and the menu entry say why, and the panel never opens
+      const soon = `${label} ainda não está nesta versão do KolmiPro Desktop: não há o que exportar aqui.`
+      const exportButton = page().locator('.studio-header .export-button')
+      assert.equal(await exportButton.isDisabled(), true)
+      assert.equal(await exportButton.getAttribute('title'), soon)
+      await page().locator('.menu-top', { hasText: 'Arquivo' }).click()
+      const entry = page().getByRole('menuitem', { name: 'Exportar…' })
+      assert.equal(await entry.getAttribute('aria-disabled'), 'true')
+      assert.equal(await entry.getAttribute('title'), soon)
+      await entry.click({ force: true })
+      await page().keyboard.press('Escape')
+      assert.equal(await page().locator('.export-panel').count(), 0)
     }
+    await rail('Imagem').click()
+    assert.equal(await page().locator('.studio-header .export-button').isEnabled(), true)
     // built tools carry no such mark
     assert.equal(await rail('Halftone').locator('.rail-soon').count(), 0)
 

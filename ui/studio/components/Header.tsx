@@ -1,6 +1,6 @@
 // The header: the menu bar, full screen and "Exportar".
 import { state } from '../store'
-import { canExport, currentTool, isFullScreen, requestExport, toggleFullScreen } from '../workspace/shell'
+import { canExport, currentTool, exportSoonReason, isFullScreen, requestExport, toggleFullScreen } from '../workspace/shell'
 import { MenuBar } from './MenuBar'
 import { SessionBadge } from '../session/SessionBadge'
 
@@ -9,7 +9,8 @@ export function Header() {
   const s = state.value
   const hasImage = !!s.image
   const ownExports = !!currentTool.value.ownsArea
-  const exportTip = hasImage || ownExports ? 'Exportar o arquivo (PNG, SVG…)' : 'Envie uma imagem para baixar.'
+  const soon = exportSoonReason.value
+  const exportTip = soon ?? (hasImage || ownExports ? 'Exportar o arquivo (PNG, SVG…)' : 'Envie uma imagem para baixar.')
   return (
     <header class="studio-header">
       <MenuBar />
@@ -18,7 +19,7 @@ export function Header() {
       <button class="ghost" title={isFullScreen.value ? 'Sair da tela cheia (Esc)' : 'Expandir o editor para a tela cheia'} onClick={() => void toggleFullScreen()}>
         Tela cheia
       </button>
-      <button class="primary export-button" title={exportTip} disabled={(!hasImage && !ownExports) || !canExport.value} onClick={requestExport}>
+      <button class="primary export-button" title={exportTip} disabled={soon !== null || (!hasImage && !ownExports) || !canExport.value} onClick={requestExport}>
         Exportar
       </button>
     </header>

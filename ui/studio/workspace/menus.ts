@@ -22,6 +22,8 @@ export type MenuContext = Readonly<{
   panelOpen: boolean
   fullScreen: boolean
   canExport: boolean
+  /** Why "Exportar…" is off with the open tool (one not in this version yet), if it is. */
+  exportSoon?: string
   /** A zoom viewer is on screen (Exibir's zoom entries act on it, whichever tool shows it). */
   viewerShown?: boolean
   open: () => void // a file in a new tab when an image is open
@@ -82,7 +84,7 @@ export function buildMenus(c: MenuContext): readonly Menu[] {
         item('Abrir imagem…', c.open, { shortcut: 'Ctrl+O' }),
         sep,
         ...(c.saveProject ? [item(`Salvar projeto ${HERE}`, c.saveProject, { shortcut: 'Ctrl+S', disabledReason: needImage })] : []),
-        item('Exportar…', c.exportNow, { disabledReason: !img && !ownArea ? NO_IMAGE : c.canExport ? undefined : 'Envie uma imagem para baixar.' }),
+        item('Exportar…', c.exportNow, { disabledReason: c.exportSoon ?? (!img && !ownArea ? NO_IMAGE : c.canExport ? undefined : 'Envie uma imagem para baixar.') }),
         sep,
         s.tabs.length > 1 ? item('Fechar esta arte', c.closeActive, { shortcut: 'Ctrl+W' }) : item('Remover imagem…', c.removeImage, { disabledReason: needImage }),
         ...(c.clearStored ? [sep, item('Apagar trabalhos guardados…', c.clearStored)] : []),

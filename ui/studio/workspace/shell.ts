@@ -29,6 +29,7 @@ import {
   type WorkspacePrefs,
 } from './prefs'
 import { overrideFor, type SwitchChoice } from './view_switch'
+import { isBuilt } from './built'
 import { inDesktop } from '../../platform/where'
 
 /** What the pending-edits dialog was opened for. */
@@ -68,6 +69,12 @@ export const versionPanelOpen = computed(() => versionPanel.value)
 export const isFullScreen = computed(() => fullScreen.value)
 export const mountedTools = computed(() => mounted.value)
 export const canExport = computed(() => exportHandler.value !== null)
+/** Why "Exportar" is off with the open tool, or null: a tool not in this version has nothing to export,
+ *  and the artwork under it is exported from the tools that show it. */
+export const exportSoonReason = computed(() => {
+  const t = currentTool.value
+  return isBuilt(t.id) ? null : `${t.title} ainda não está nesta versão do KolmiPro Desktop: não há o que exportar aqui.`
+})
 export const actionStatus = computed(() => busy.value)
 export const renamingTab = computed(() => renaming.value)
 
@@ -271,5 +278,6 @@ export function registerExportHandler(open: (() => void) | null): void {
 }
 
 export function requestExport(): void {
-  exportHandler.peek()?.() // an action: no subscription wanted
+  // an action: no subscription wanted
+  if (exportSoonReason.peek() === null) exportHandler.peek()?.()
 }
