@@ -1,7 +1,7 @@
 // The Vetorizar panel in Chromium: a drawn logo is vectorised (phases, result box, the editor takes
 // the vector), a changed setting marks the result outdated, and the "SVG — arte vetorizada" export
 // writes the vector at the artwork's physical size, read back by rsvg-convert. The panel's settings
-// belong to each tab.
+// belong to each tab and come back with a saved project.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
@@ -142,8 +142,20 @@ it('keeps the settings of each tab', async () => {
   await page().locator('.image-name').getByText('Logo da Loja.png').waitFor()
   await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
   await pressed('Cor única', 'Branco')
+  await page().keyboard.press('Control+s') // the logo's tab, in white single colour, as a saved project
+  await page().getByText('Projeto salvo neste navegador (não vai para a nuvem).').waitFor()
   await page().locator('.tab', { hasText: 'segunda.png' }).click()
   await pressed('Cores da arte', 'Rápida')
   assert.equal(await panel().getByRole('button', { name: 'Cor única' }).getAttribute('aria-pressed'), 'false')
+
+  // The saved project brings its own settings back, not the last tab's.
+  await page().locator('.tab', { hasText: 'Logo da Loja.png' }).getByRole('button', { name: 'Fechar esta arte' }).click()
+  await page().locator('.tab', { hasText: 'Logo da Loja.png' }).waitFor({ state: 'detached' })
+  await page().getByRole('button', { name: 'Fechar esta arte' }).click()
+  await page().getByRole('dialog').getByRole('button', { name: 'Remover imagem' }).click()
+  await page().locator('.projects').getByText(/^Logo da Loja · /).click()
+  await page().getByText('Projeto aberto.').first().waitFor()
+  await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
+  await pressed('Cor única', 'Branco')
   assert.deepEqual(s.b.errors, [])
 })

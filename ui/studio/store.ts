@@ -217,13 +217,14 @@ export async function loadSample(id: SampleId): Promise<void> {
   })
 }
 
-/** Opens a saved project's file as the active tab's artwork and applies its committed state. */
-export async function openWithState(file: File, saved: ArtworkState): Promise<boolean> {
+/** Opens a saved project's file as the active tab's artwork and applies its committed state and the
+ *  Vetorizar tool's settings and source choice. */
+export async function openWithState(file: File, saved: ArtworkState, vectorise: VectoriseChoice): Promise<boolean> {
   if (!(await openImage(file))) return false
   const s = studio.value
   const tab = s.tabs.find((t) => t.id === s.activeTab)
   if (!tab) return false
-  studio.value = restoreTab(s, { ...tab, state: saved, extra: null })
+  studio.value = { ...restoreTab(s, { ...tab, state: saved, extra: null }), vectorise }
   notify('Projeto aberto.')
   return true
 }

@@ -1,6 +1,7 @@
 // Saved projects: reading and repairing stored documents, names, ids and pruning.
 import { describe, expect, it } from 'vitest'
 import { defaultHalftoneSettings } from '../../halftone/settings'
+import { defaultVectoriseChoice } from '../../vector/settings'
 import type { ArtworkState } from '../document/artwork'
 import { DEFAULT_REFINE } from '../../cutout/recipe'
 import { cutRecord, EMPTY_RECIPE } from '../tools/fundo_record'
@@ -76,6 +77,19 @@ describe('stored project documents', () => {
   it('reads a date no clock can show as 0, so the project lists and is pruned as the oldest', () => {
     for (const savedAt of [1e300, -9e15]) expect(readProjectDoc({ v: 1, name: 'x', savedAt, state: goodState })!.savedAt).toBe(0)
     expect(readProjectDoc({ v: 1, name: 'x', savedAt: 8.64e15, state: goodState })!.savedAt).toBe(8.64e15)
+  })
+
+  it('keeps the Vetorizar settings and source choice through their restore rules', () => {
+    const vectorise = { settings: { kind: 'logo', quality: 'detailed', advanced: { maxColors: 12, layering: 'cutout' }, mono: { color: '#FFaa00', part: 'fill' }, smooth: 2 }, source: 'original' }
+    const saved = JSON.parse(JSON.stringify({ v: 1, name: 'x', savedAt: 1, state: goodState, vectorise }))
+    expect(readProjectDoc(saved)!.vectorise).toEqual(vectorise)
+    const odd = { settings: { kind: 'vetor', quality: 'balanced', advanced: { maxColors: 900, smoothing: Number.NaN, corners: 61 }, mono: { color: 'red' }, smooth: 1.5 }, source: 'x' }
+    expect(readProjectDoc({ v: 1, name: 'x', savedAt: 1, state: goodState, vectorise: odd })!.vectorise).toEqual({
+      settings: { kind: 'auto', quality: 'balanced', advanced: { maxColors: 256, corners: 60 } },
+      source: null,
+    })
+    // Saved before the settings were kept: the defaults.
+    expect(readProjectDoc({ v: 1, name: 'x', savedAt: 1, state: goodState })!.vectorise).toEqual(defaultVectoriseChoice)
   })
 
   it('drops a recipe operation that holds a cycle or a value JSON cannot write, keeping the record', () => {

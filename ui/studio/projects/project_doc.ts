@@ -1,8 +1,10 @@
 // Saved projects are records in the browser's own database: the original file plus its committed
 // `ArtworkState`. A stored record is outside input: every field is checked and repaired here (each
 // tool's record by its own validator), and a record that cannot be repaired is refused (the list
-// skips it; the others stay usable). The stored state is `{cfg, ...each record under its stored name}`.
+// skips it; the others stay usable). The stored state is `{cfg, ...each record under its stored name}`;
+// beside it the document keeps the Vetorizar tool's settings and source choice, which are no record.
 import { defaultHalftoneSettings, readStoredHalftoneSettings } from '../../halftone/settings'
+import { restoreVectoriseChoice, type VectoriseChoice } from '../../vector/settings'
 import type { ArtworkState } from '../document/artwork'
 import { finite, isObject } from '../document/stored'
 import { RECORD_KINDS } from '../tools/registry'
@@ -12,9 +14,14 @@ export const AUTOSAVE_ID = 'autosave'
 export const MAX_PROJECT_FILE_BYTES = 40 * 1024 * 1024
 export const KEPT_PROJECTS = 12
 
-export type ProjectDoc = Readonly<{ v: 1; name: string; savedAt: number; state: ArtworkState }>
+export type ProjectDoc = Readonly<{ v: 1; name: string; savedAt: number; state: ArtworkState; vectorise: VectoriseChoice }>
 /** A project as it is stored (structured-clone data only). */
-export type StoredProject = Readonly<{ id: string; doc: Readonly<{ v: 1; name: string; savedAt: number; state: unknown }>; file: Blob; fileName: string }>
+export type StoredProject = Readonly<{
+  id: string
+  doc: Readonly<{ v: 1; name: string; savedAt: number; state: unknown; vectorise: VectoriseChoice }>
+  file: Blob
+  fileName: string
+}>
 export type ProjectRecord = Readonly<{ id: string; doc: ProjectDoc; file: Blob; fileName: string }>
 
 export function newProjectId(now = Date.now(), random = Math.random): string {
@@ -52,7 +59,8 @@ export function readProjectDoc(v: unknown): ProjectDoc | null {
   const state = readArtworkState(v.state)
   if (!state) return null
   const rawName = typeof v.name === 'string' ? Array.from(v.name.trim()).slice(0, 80).join('') : ''
-  return { v: 1, name: rawName || 'Projeto sem nome', savedAt: isDate(v.savedAt) ? v.savedAt : 0, state }
+  // A project saved before the settings were kept has none: the defaults.
+  return { v: 1, name: rawName || 'Projeto sem nome', savedAt: isDate(v.savedAt) ? v.savedAt : 0, state, vectorise: restoreVectoriseChoice(v.vectorise) }
 }
 
 /** The whole stored record, or null (no file, wrong types, bad document). A record the validators

@@ -36,7 +36,8 @@ async function store(id: string, name: string): Promise<boolean> {
   const file = s.image?.file
   if (!file || file.size > MAX_PROJECT_FILE_BYTES) return false
   try {
-    await putProject({ id, doc: { v: 1, name, savedAt: Date.now(), state: storeArtworkState(committedState(s)) }, file, fileName: file.name })
+    const doc = { v: 1, name, savedAt: Date.now(), state: storeArtworkState(committedState(s)), vectorise: s.vectorise } as const
+    await putProject({ id, doc, file, fileName: file.name })
     return true
   } catch {
     return false
@@ -72,7 +73,7 @@ export async function openProject(id: string): Promise<boolean> {
   const file = new File([record.file], record.fileName, { type: record.file.type })
   restoring = true
   try {
-    return await openWithState(file, record.doc.state)
+    return await openWithState(file, record.doc.state, record.doc.vectorise)
   } finally {
     restoring = false
   }
