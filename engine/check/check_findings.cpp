@@ -40,6 +40,8 @@ std::vector<int32_t> cellsWith(const CheckReport& r, uint8_t issue) {
 }
 
 CheckFinding resolution(const CheckReport& r, const CheckMeasures& m) {
+  if (r.vector)
+    return {"dpi", Severity::ok, "Resolução: vetorial", "A arte é vetorial: imprime nítida em qualquer largura.", {}, {}};
   const std::string d = br(std::round(r.effectiveDpi), 0), w = br(r.widthCm, 2);
   const std::string title = "Resolução efetiva: " + d + " DPI";
   if (r.effectiveDpi >= kDpiGood)
@@ -120,8 +122,8 @@ std::vector<CheckFinding> checkFindings(const CheckReport& report, const CheckMe
 }
 
 std::string checkSummary(const CheckReport& r) {
-  return br(r.widthCm, 2) + " × " + br(r.heightCm, 1) + " cm · " + br(std::round(r.effectiveDpi), 0) +
-         " DPI efetivos · transparente " + br(r.transparency.transparentPct, 0) + "% · parcial " +
+  const std::string resolution = r.vector ? "vetorial" : br(std::round(r.effectiveDpi), 0) + " DPI efetivos";
+  return br(r.widthCm, 2) + " × " + br(r.heightCm, 1) + " cm · " + resolution + " · transparente " + br(r.transparency.transparentPct, 0) + "% · parcial " +
          formatBrNumber(r.transparency.semiPct, 1, 1) + "%";
 }
 

@@ -104,7 +104,9 @@ CheckParams parseCheckParams(std::string_view json) {
     if (n != std::floor(n) || n < 1 || n > 1e9) throw UserError(bad);
     return static_cast<int32_t>(n);
   };
-  return {pixels("nativeW"), pixels("nativeH"), number("widthCm"), number("minDetailMm")};
+  const JsonValue* vector = v.find("vector");
+  if (vector && !vector->isBoolean()) throw UserError(bad);
+  return {pixels("nativeW"), pixels("nativeH"), number("widthCm"), number("minDetailMm"), vector && vector->boolean};
 }
 
 std::string checkReportJson(const CheckReport& r) {
@@ -112,6 +114,7 @@ std::string checkReportJson(const CheckReport& r) {
   j.beginObject();
   j.key("widthCm").value(r.widthCm).key("heightCm").value(r.heightCm);
   j.key("effectiveDpi").value(r.effectiveDpi).key("maxWidthCmAt300").value(r.maxWidthCmAt300);
+  j.key("vector").value(r.vector);
   j.key("transparency").beginObject();
   j.key("transparentPct").value(r.transparency.transparentPct).key("semiPct").value(r.transparency.semiPct);
   j.key("opaquePct").value(r.transparency.opaquePct).key("solidBackground").value(r.transparency.solidBackground);

@@ -21,6 +21,7 @@ struct CheckParams {
   int32_t nativeW = 0, nativeH = 0;  // pixels, at least 1
   double widthCm = 25;               // print width, (0, 1000]
   double minDetailMm = kMinDetailMm;  // (0, 5]
+  bool vector = false;                // drawn from a vector document: sharp at any print width
   bool operator==(const CheckParams&) const = default;
 };
 
@@ -61,6 +62,7 @@ struct CheckReport {
   double widthCm = 0, heightCm = 0;  // print size
   double effectiveDpi = 0;
   double maxWidthCmAt300 = 0;
+  bool vector = false;  // the resolution is the document's, not a pixel count
   struct {
     double transparentPct = 0, semiPct = 0, opaquePct = 0;  // alpha 0, 1..254, 255; percent
     bool solidBackground = false;

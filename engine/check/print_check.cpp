@@ -38,6 +38,7 @@ CheckReport checkPrint(RasterView image, const CheckParams& params) {
   r.heightCm = widthCm * params.nativeH / params.nativeW;
   r.effectiveDpi = params.nativeW / (widthCm / 2.54);
   r.maxWidthCmAt300 = params.nativeW / kDpiGood * 2.54;
+  r.vector = params.vector;
 
   const AlphaCounts alpha = countAlpha(image);
   const double percent = 100.0 / static_cast<double>(pixels);

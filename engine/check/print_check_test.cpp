@@ -10,6 +10,7 @@
 #include "engine/check/ink_components.h"
 #include "engine/check/ink_mask.h"
 #include "engine/check/thin_details.h"
+#include "engine/check/check_findings.h"
 #include "engine/check/check_json.h"
 #include "engine/core/error.h"
 #include "engine/core/json.h"
@@ -169,6 +170,22 @@ const Case kCases[] = {
        EXPECT_EQ(r.residue.specks, 0);
        EXPECT_EQ(finding(r, "specks"), nullptr);
        EXPECT_EQ(finding(r, "residue"), nullptr);
+     }},
+    {"a vector document's resolution is fine at any width, whatever its nominal pixel size",
+     [] {
+       Raster r = canvas(1000, 1000, kClear);
+       fill(r, 300, 300, 700, 700, kInk);
+       return r;
+     },
+     {200, 200, 25, 0.3, true},
+     [](const CheckReport& r) {
+       const CheckFinding* f = finding(r, "dpi");
+       ASSERT_NE(f, nullptr);
+       EXPECT_EQ(f->severity, Severity::ok);
+       EXPECT_EQ(f->title, "Resolução: vetorial");
+       EXPECT_EQ(f->detail, "A arte é vetorial: imprime nítida em qualquer largura.");
+       EXPECT_FALSE(f->fix.has_value());
+       EXPECT_EQ(checkSummary(r), "25 × 25 cm · vetorial · transparente 84% · parcial 0,0%");
      }},
     {"nearly invisible residue over 0.2 % of the pixels",
      [] {
@@ -359,10 +376,12 @@ TEST(PrintCheck, ReportJsonCellIssues) {
 TEST(PrintCheck, ParamsJson) {
   EXPECT_EQ(parseCheckParams(R"j({"nativeW":3000,"nativeH":2000,"widthCm":25.5,"minDetailMm":0.3})j"),
             (CheckParams{3000, 2000, 25.5, 0.3}));
+  EXPECT_TRUE(parseCheckParams(R"j({"nativeW":3,"nativeH":2,"widthCm":25,"minDetailMm":0.3,"vector":true})j").vector);
   const char* bad[] = {R"j({"nativeW":3000,"nativeH":2000,"widthCm":25})j",
                        R"j({"nativeW":30.5,"nativeH":2000,"widthCm":25,"minDetailMm":0.3})j",
                        R"j({"nativeW":0,"nativeH":2000,"widthCm":25,"minDetailMm":0.3})j",
-                       R"j({"nativeW":3000,"nativeH":2000,"widthCm":"25","minDetailMm":0.3})j", "[1]", ""};
+                       R"j({"nativeW":3000,"nativeH":2000,"widthCm":"25","minDetailMm":0.3})j",
+                       R"j({"nativeW":3,"nativeH":2,"widthCm":25,"minDetailMm":0.3,"vector":1})j", "[1]", ""};
   for (const char* text : bad) EXPECT_THROW((void)parseCheckParams(text), UserError) << text;
 }
 

@@ -2,6 +2,7 @@
 // from the original file for a crop, and the check dialog listing findings on a photo.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
+import { writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { crc32, deflateSync } from 'node:zlib'
 import { describe, it } from 'node:test'
@@ -147,6 +148,20 @@ describe('KolmiCheck', () => {
     await dialog.getByRole('button', { name: 'Remover fundo' }).first().click()
     assert.equal(await page().getByRole('dialog').count(), 0)
     assert.equal(await page().locator('.studio').getAttribute('data-tool'), 'fundo')
+    assert.deepEqual(s.b.errors, [])
+  })
+
+  it('measures a vector by its document, not by its nominal 200 px', async () => {
+    const logo = join(dir, 'logo.svg')
+    writeFileSync(logo, '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><circle cx="50" cy="50" r="40" fill="#c00"/></svg>')
+    await rail('Imagem').click()
+    await open(logo, 'logo.svg')
+    await page().locator('.image-panel').getByRole('button', { name: 'KolmiCheck' }).click()
+    const dialog = page().getByRole('dialog')
+    await dialog.getByText('Resolução: vetorial').waitFor()
+    await dialog.getByText('A arte é vetorial: imprime nítida em qualquer largura.').waitFor()
+    assert.match(await dialog.locator('.check-summary').textContent(), /^25 × 12,5 cm · vetorial · /)
+    await page().keyboard.press('Escape')
     assert.deepEqual(s.b.errors, [])
   })
 })

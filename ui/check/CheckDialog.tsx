@@ -6,6 +6,7 @@ import { useEffect, useRef, useState } from 'preact/hooks'
 import { currentImage, settledCurrentImage, type CurrentImage } from '../studio/crop/current_image'
 import { setLiveSettings, state } from '../studio/store'
 import { isBuilt } from '../studio/workspace/built'
+import { isVectorArt } from '../studio/export/vector_print'
 import { selectTool } from '../studio/workspace/shell'
 import { openPrintSize } from '../studio/tools/halftone/open_print_size'
 import { widthFromEntry } from '../studio/tools/halftone/panel_texts'
@@ -58,7 +59,7 @@ function CheckDialog(props: { onClose: () => void }) {
       if (id !== run.current) throw new Error(CHECK_CANCELLED)
       const { raster, native } = src
       client ??= createCheckClient()
-      return client.run({ data: raster.data, w: raster.width, h: raster.height, nativeW: native.w, nativeH: native.h, ...values })
+      return client.run({ data: raster.data, w: raster.width, h: raster.height, nativeW: native.w, nativeH: native.h, vector: isVectorArt(state.peek().image), ...values })
     })
     analysis.then(
       (r) => {

@@ -57,6 +57,7 @@ const request = (): CheckRequest => ({
   nativeH: 100,
   widthCm: 25,
   minDetailMm: 0.3,
+  vector: false,
 })
 
 describe('CheckClient', () => {

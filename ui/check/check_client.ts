@@ -60,7 +60,7 @@ export class CheckClient {
 
   private async inWorker(req: CheckRequest): Promise<CheckReport> {
     const data = req.data.slice().buffer as ArrayBuffer // transferred: the caller keeps its own pixels
-    const message = { type: 'check' as const, data, w: req.w, h: req.h, nativeW: req.nativeW, nativeH: req.nativeH, widthCm: req.widthCm, minDetailMm: req.minDetailMm }
+    const message = { type: 'check' as const, data, w: req.w, h: req.h, nativeW: req.nativeW, nativeH: req.nativeH, widthCm: req.widthCm, minDetailMm: req.minDetailMm, vector: req.vector }
     try {
       const reply = await this.worker.request(message, 'report', [data])
       if (!reply.report) throw new WorkerRefusal(CHECK_FAILED)

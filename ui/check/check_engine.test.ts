@@ -19,7 +19,7 @@ function artwork(w: number, h: number, x0: number, y0: number, x1: number, y1: n
   return data
 }
 
-const base = (data: Uint8Array, w: number, h: number): CheckRequest => ({ data, w, h, nativeW: w, nativeH: h, widthCm: 25, minDetailMm: 0.3 })
+const base = (data: Uint8Array, w: number, h: number): CheckRequest => ({ data, w, h, nativeW: w, nativeH: h, widthCm: 25, minDetailMm: 0.3, vector: false })
 
 describe('runCheck', () => {
   it('reports a 1000 px image at 25 cm as 102 DPI', async () => {

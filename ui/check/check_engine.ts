@@ -4,7 +4,7 @@ import type { EngineModule } from '../engine/module'
 import { parseCheckReport, type CheckReport, type CheckRequest } from './check_report'
 
 export function runCheck(m: EngineModule, req: CheckRequest): CheckReport {
-  const params = JSON.stringify({ nativeW: req.nativeW, nativeH: req.nativeH, widthCm: req.widthCm, minDetailMm: req.minDetailMm })
+  const params = JSON.stringify({ nativeW: req.nativeW, nativeH: req.nativeH, widthCm: req.widthCm, minDetailMm: req.minDetailMm, vector: req.vector })
   const pixels = new Uint8Array(req.data.buffer, req.data.byteOffset, req.data.byteLength)
   withBytes(m, pixels, (rgba) =>
     withText(m, params, (json, length) => callEngine(m, '_kp_check_run', rgba, req.w, req.h, json, length)),

@@ -15,6 +15,7 @@ export type CheckRequest = Readonly<{
   nativeH: number
   widthCm: number // print width
   minDetailMm: number
+  vector: boolean // drawn from a vector document: its resolution is not a pixel count
 }>
 
 export type CheckFinding = Readonly<{

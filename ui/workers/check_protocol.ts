@@ -13,6 +13,7 @@ export type CheckWorkerRequest = {
   nativeH: number
   widthCm: number
   minDetailMm: number
+  vector: boolean
 }
 
 export type CheckWorkerReply = { type: 'report'; id: number; report: CheckReport } | ErrorReply
