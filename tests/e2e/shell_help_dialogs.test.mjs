@@ -108,6 +108,12 @@ describe('help dialogs', () => {
     await about.getByText(/^Aviso adiado até \d\d\/\d\d \d\d:\d\d\./).waitFor()
     await about.getByRole('button', { name: 'Ver a atualização 0.2.0' }).click() // an asked check shows the notice again
     await notice.getByText('Nova versão disponível: KolmiPro Desktop 0.2.0').waitFor()
+    // Escape closes the dialog on top only: the notice, then the about dialog under it
+    await p.keyboard.press('Escape')
+    await notice.waitFor({ state: 'detached' })
+    assert.equal(await about.getByText('Versão instalada: 0.1.4-beta').count(), 1)
+    await p.keyboard.press('Escape')
+    await about.waitFor({ state: 'detached' })
     assert.equal(await p.evaluate(() => window.__pwned), undefined)
     await p.close()
   })

@@ -7,6 +7,7 @@ import { currentImage, settledCurrentImage, type CurrentImage } from '../studio/
 import { setLiveSettings, state } from '../studio/store'
 import { isBuilt } from '../studio/workspace/built'
 import { isVectorArt } from '../studio/export/vector_print'
+import { takeEscape } from '../studio/components/escape_stack'
 import { selectTool } from '../studio/workspace/shell'
 import { openPrintSize } from '../studio/tools/halftone/open_print_size'
 import { widthFromEntry } from '../studio/tools/halftone/panel_texts'
@@ -101,15 +102,9 @@ function CheckDialog(props: { onClose: () => void }) {
     const before = document.activeElement as HTMLElement | null
     closeButton.current?.focus()
     analyse()
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return
-      e.preventDefault()
-      e.stopPropagation()
-      close()
-    }
-    window.addEventListener('keydown', onKey, true)
+    const release = takeEscape(close)
     return () => {
-      window.removeEventListener('keydown', onKey, true)
+      release()
       run.current++
       client?.cancel()
       before?.focus()

@@ -1,6 +1,7 @@
 // The modal question every dialog of the studio is built on.
 import type { ComponentChildren } from 'preact'
 import { useEffect, useRef } from 'preact/hooks'
+import { takeEscape } from './escape_stack'
 
 export type DialogButton = { label: string; onClick: () => void; destructive?: boolean; disabled?: boolean; title?: string }
 
@@ -11,14 +12,9 @@ export function Dialog(props: { title: string; children: ComponentChildren; butt
   useEffect(() => {
     const before = document.activeElement as HTMLElement | null
     first.current?.focus()
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return
-      e.preventDefault()
-      ;(props.onEscape ?? props.buttons[0].onClick)()
-    }
-    window.addEventListener('keydown', onKey, true)
+    const release = takeEscape(() => (props.onEscape ?? props.buttons[0].onClick)())
     return () => {
-      window.removeEventListener('keydown', onKey, true)
+      release()
       before?.focus()
     }
   }, [])

@@ -1,6 +1,7 @@
 // The update notice's dialogs: a new version available, the progress of download, save and install,
 // and a failure. Release notes are shown as plain text.
 import { useEffect, useRef } from 'preact/hooks'
+import { takeEscape } from '../components/escape_stack'
 import { openDialog } from '../workspace/shell'
 import { closeUpdateError, hideNotice, installedVersion, installUpdate, remindLater, updateState } from './update'
 import { dayOf, progress, type Info } from './update_records'
@@ -38,13 +39,7 @@ function Modal(props: { title: string; onBackdrop?: () => void; children: preact
   useEffect(() => {
     box.current?.querySelector<HTMLElement>('[autofocus]')?.focus()
     if (!props.onBackdrop) return
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return
-      e.preventDefault()
-      props.onBackdrop!()
-    }
-    window.addEventListener('keydown', onKey, true)
-    return () => window.removeEventListener('keydown', onKey, true)
+    return takeEscape(props.onBackdrop)
   }, [])
   return (
     <div class="dialog-backdrop" onClick={(e) => e.target === e.currentTarget && props.onBackdrop?.()}>
