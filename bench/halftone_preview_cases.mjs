@@ -3,9 +3,9 @@
 // is the test studio (window.kp.setLive changes the live settings as the panel does); `run(js)`
 // evaluates an expression in it and returns its (awaited) value.
 import { execFileSync } from 'node:child_process'
+import { loadavg } from 'node:os'
 import { join } from 'node:path'
 
-export const DEBOUNCE_MS = 150
 export const ARTWORK_NAME = 'foto-2048.png'
 const MARK = 'kp-halftone-pontos' // made by the stage when a new plan is first drawn
 
@@ -17,17 +17,24 @@ export function artwork(dir) {
 }
 
 // Runs in the page: applies `change` and resolves with the milliseconds until a plan newer than the
-// one on screen is drawn, and that plan's build times in the worker (or the page).
+// one on screen is drawn, and that plan's build times in the worker (or the page). The mark is
+// awaited with an observer: polling the page's thread would take time from the worker's.
 const timedChange = (change) => `(async (change) => {
   const seen = performance.getEntriesByName(${JSON.stringify(MARK)}).length
+  const drawn = new Promise((resolve) => {
+    const o = new PerformanceObserver(() => {
+      const marks = performance.getEntriesByName(${JSON.stringify(MARK)})
+      if (marks.length > seen) {
+        o.disconnect()
+        resolve(marks[marks.length - 1])
+      }
+    })
+    o.observe({ type: 'mark' })
+  })
   const t0 = performance.now()
   window.kp.setLive(change)
-  for (;;) {
-    const marks = performance.getEntriesByName(${JSON.stringify(MARK)})
-    const m = marks[marks.length - 1]
-    if (marks.length > seen) return { ms: m.startTime - t0, plan: m.detail.plan, paint: m.detail.bitmap }
-    await new Promise((r) => setTimeout(r, 2))
-  }
+  const m = await drawn
+  return { ms: m.startTime - t0, plan: m.detail.plan, paint: m.detail.bitmap, painted: m.detail.painted }
 })(${JSON.stringify(change)})`
 
 const stallStart = `(() => {
@@ -49,8 +56,9 @@ const SERIES = [
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
-/** With the halftone tool open and its first preview drawn: the series, then a storm of changes
- *  every 16 ms for 1.5 s with the longest frame gap and the time from its last change to the dots. */
+/** With the halftone tool open and its first preview drawn: the series (each change made at rest, so
+ *  it waits the 20 ms of a first change), then a storm of changes every 16 ms for 1.5 s with the
+ *  longest frame gap and the time from its last change (which waits 150 ms) to the dots. */
 export async function measurePreview(run) {
   await sleep(500)
   const rows = {}
@@ -60,7 +68,7 @@ export async function measurePreview(run) {
       times.push(await run(timedChange(c)))
       await sleep(300)
     }
-    rows[label] = { ms: times.map((t) => t.ms), plan: times.map((t) => t.plan), paint: times.map((t) => t.paint) }
+    rows[label] = { ms: times.map((t) => t.ms), plan: times.map((t) => t.plan), paint: times.map((t) => t.paint), painted: times.at(-1).painted }
   }
   await run(stallStart)
   for (let i = 0; i < 94; i++) {
@@ -69,7 +77,7 @@ export async function measurePreview(run) {
   }
   const last = (await run(timedChange({ levelWhite: 215 }))).ms
   const stall = await run(stallStop)
-  return { rows, stall, last }
+  return { rows, stall, last, load: loadavg()[0] }
 }
 
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]
@@ -77,14 +85,15 @@ const fmt = (v) => v.toFixed(0).padStart(6)
 
 /** The table: the worker's times against the interface thread's (`kp:halftone-worker` = "off"). */
 export function printPreviewTable(where, worker, page) {
-  console.log(`Prévia do halftone (${where}), arte de 2048 × 1536 px a 25 cm: da mudança aos novos pontos na tela, ms`)
-  console.log('                             worker: mediana   pior (sem a espera de 150)  plano pintura   página: mediana   pior   worker/página')
+  console.log(`Prévia do halftone (${where}), arte de 2048 × 1536 px a 25 cm: da mudança aos novos pontos na tela, ms` +
+    ` (carga da máquina ${worker.load.toFixed(1)} / ${page.load.toFixed(1)})`)
+  console.log('                             worker: mediana   pior   plano pintura (pixels)        página: mediana   pior  plano pintura   worker/página')
   for (const label of Object.keys(worker.rows)) {
     const w = worker.rows[label]
     const p = page.rows[label]
-    console.log(`  ${label.padEnd(28)} ${fmt(median(w.ms))} ${fmt(Math.max(...w.ms))} (${fmt(median(w.ms) - DEBOUNCE_MS)} ${fmt(Math.max(...w.ms) - DEBOUNCE_MS)})` +
-      ` ${fmt(median(w.plan))} ${fmt(median(w.paint))}           ${fmt(median(p.ms))} ${fmt(Math.max(...p.ms))}   ${(median(w.ms) / median(p.ms)).toFixed(2)}  (meta ≤ 150 ms)`)
+    console.log(`  ${label.padEnd(28)} ${fmt(median(w.ms))} ${fmt(Math.max(...w.ms))} ${fmt(median(w.plan))} ${fmt(median(w.paint))} (${w.painted.padEnd(11)})` +
+      `        ${fmt(median(p.ms))} ${fmt(Math.max(...p.ms))} ${fmt(median(p.plan))} ${fmt(median(p.paint))}   ${(median(w.ms) / median(p.ms)).toFixed(2)}  (meta ≤ 150 ms)`)
   }
   console.log(`Tempestade de 94 mudanças a cada 16 ms: maior quadro ${fmt(worker.stall)} ms com o worker, ${fmt(page.stall)} ms na página` +
-    ` (worker/página ${(worker.stall / page.stall).toFixed(2)}; meta ≤ 50 ms); última mudança até os pontos ${fmt(worker.last)} / ${fmt(page.last)} ms`)
+    ` (worker/página ${(worker.stall / page.stall).toFixed(2)}; meta ≤ 50 ms); última mudança (espera de 150 ms) até os pontos ${fmt(worker.last)} / ${fmt(page.last)} ms`)
 }

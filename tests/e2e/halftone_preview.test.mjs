@@ -56,7 +56,7 @@ it('paints windows of the plan that equal the preview raster at its scale, in th
     const client = ht.newClient()
     const out = []
     for (const [place, build, paint] of [
-      ['worker', (src, st) => client.build(src, st, 15), (pid, w) => client.paint(pid, w)],
+      ['worker', (src, st, h, view) => client.build(src, st, h, view), (pid, w) => client.paint(pid, w)],
       ['page', ht.buildInPage, ht.pageWindow],
     ]) {
       for (const over of [{ processing: 'selective' }, { processing: 'color', lpi: 45 }]) {
@@ -72,7 +72,12 @@ it('paints windows of the plan that equal the preview raster at its scale, in th
           for (let x = 0; x < w * 4; x++) if (part[y * w * 4 + x] !== full[((top + y) * width + left) * 4 + x]) differing++
         const whole = await paint(data.pid, { scale: data.scale, offsetX: 0, offsetY: 0, width, height })
         const inked = part.filter((_, i) => i % 4 === 3 && part[i] > 0).length
-        out.push({ place, mode: over.processing, differing, same: (await ht.digest(whole.data)) === (await ht.digest(data.raster.data)), inked })
+        // A build asked for the stage's window at screen resolution answers with that window painted.
+        const view = { scale: 23.7, offsetX: -0.31, offsetY: 1.2, width: 517, height: 333 }
+        const built = await build(source, ht.settings({ ...over, widthCm: 20, lpi: 31 }), 15, view)
+        const painted = await paint(built.data.pid, view)
+        const windowed = { window: built.data.window, digest: await ht.digest(built.data.raster.data), painted: await ht.digest(painted.data) }
+        out.push({ place, mode: over.processing, differing, same: (await ht.digest(whole.data)) === (await ht.digest(data.raster.data)), inked, windowed })
       }
     }
     client.dispose()
@@ -82,7 +87,11 @@ it('paints windows of the plan that equal the preview raster at its scale, in th
     assert.equal(c.differing, 0, `${c.place} ${c.mode}`)
     assert.equal(c.same, true, `${c.place} ${c.mode}`)
     assert.ok(c.inked > 1000, `${c.place} ${c.mode}: the window holds ink`)
+    assert.deepEqual(c.windowed.window, { scale: 23.7, offsetX: -0.31, offsetY: 1.2, width: 517, height: 333 })
+    assert.equal(c.windowed.digest, c.windowed.painted, `${c.place} ${c.mode}: the build's window`)
   }
+  // The worker and the page paint the build's window alike.
+  assert.deepEqual(checks.filter((c) => c.place === 'worker').map((c) => c.windowed), checks.filter((c) => c.place === 'page').map((c) => c.windowed))
 })
 
 it('draws the hybrid SVG in Chromium as the engine paints the print PNG', async () => {
@@ -191,9 +200,21 @@ it('shows the preview in the studio with its views and backgrounds, writes the D
   const bar = page().getByRole('toolbar', { name: 'Visualizar' })
   await bar.waitFor()
   await page().locator('.status-right', { hasText: 'Pronto' }).waitFor()
+  const lastDrawn = () => performance.getEntriesByName('kp-halftone-pontos').at(-1)?.detail
+  await page().waitForFunction(lastDrawn)
+  const first = await page().evaluate(lastDrawn)
   await page().evaluate(() => window.kp.setLive({ processing: 'mono', inkColor: '#ffffff', lpi: 12 }))
   await page().locator('.status-right', { hasText: 'Atualizando os pontos…' }).waitFor()
   await page().locator('.status-right', { hasText: 'Pronto' }).waitFor()
+  // The new plan reaches the stage painted for the art's part of the canvas at screen resolution
+  // (25 × 16,67 cm), not as the whole preview raster.
+  await page().waitForFunction((v) => performance.getEntriesByName('kp-halftone-pontos').at(-1).detail.version > v, first.version)
+  const shown = await page().evaluate(() => {
+    const c = document.querySelector('.halftone-viewer canvas')
+    return { painted: performance.getEntriesByName('kp-halftone-pontos').at(-1).detail.painted, canvas: [c.width, c.height] }
+  })
+  const [pw, ph] = shown.painted.split(' × ').map(Number)
+  assert.ok(pw <= shown.canvas[0] && ph <= shown.canvas[1] && pw > shown.canvas[0] / 2 && Math.abs(pw / ph - 1.5) < 0.01, JSON.stringify(shown))
   assert.deepEqual(await bar.locator('option').allTextContents(), [
     'Cor da camiseta', 'Quadriculado (transparência)', 'Preto', 'Branco', 'Cinza',
     'Máscara alfa (branco = tinta, preto = vazado)', 'Base branca simulada (não é a do RIP)',

@@ -103,24 +103,25 @@ export function previewWorkerClient(create: () => Worker) {
     current = source
     return sid
   }
-  const buildOnce = (source: PreviewSource, settings: string, heightCm: number) => {
+  const buildOnce = (source: PreviewSource, settings: string, heightCm: number, window: PaintWindow | null) => {
     const w = start()
     const id = ++counter
     latest = id
     rejectWhere((p) => p.build, () => new Superseded())
-    return ask<'done'>({ type: 'build', id, sid: sidOf(w, source), settings, heightCm }, true)
+    return ask<'done'>({ type: 'build', id, sid: sidOf(w, source), settings, heightCm, window }, true)
   }
 
   return {
-    /** The plan of `settings` on `source`; a worker that lost the source gets it again once. */
-    async build(source: PreviewSource, settings: string, heightCm: number) {
+    /** The plan of `settings` on `source`, painted for `window` (its whole preview raster without
+     *  one); a worker that lost the source gets it again once. */
+    async build(source: PreviewSource, settings: string, heightCm: number, window: PaintWindow | null = null) {
       try {
-        return await buildOnce(source, settings, heightCm)
+        return await buildOnce(source, settings, heightCm, window)
       } catch (e) {
         if (!(e instanceof Error) || e.message !== SOURCE_MISSING) throw e
         sids.delete(source)
         if (current === source) current = null
-        return buildOnce(source, settings, heightCm)
+        return buildOnce(source, settings, heightCm, window)
       }
     },
     paint: (pid: number, window: PaintWindow) => ask<'painted'>({ type: 'paint', id: ++counter, pid, window }).then((r) => r.raster),
@@ -154,7 +155,7 @@ let pageCurrent: PreviewSource | null = null
 let pageNextSid = 1
 const pageHostNow = () => (pageHost ??= loadEngine().then(planHost))
 
-export async function buildInPage(source: PreviewSource, settings: string, heightCm: number): Promise<Built> {
+export async function buildInPage(source: PreviewSource, settings: string, heightCm: number, window: PaintWindow | null = null): Promise<Built> {
   const h = await pageHostNow()
   let sid = pageSids.get(source)
   if (sid === undefined || !h.has(sid)) {
@@ -164,7 +165,7 @@ export async function buildInPage(source: PreviewSource, settings: string, heigh
     pageSids.set(source, sid)
     pageCurrent = source
   }
-  return { ...h.build(sid, settings, heightCm), place: 'page' }
+  return { ...h.build(sid, settings, heightCm, window), place: 'page' }
 }
 
 /** Forgets the page's sources (the workspace closed). */

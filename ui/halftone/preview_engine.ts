@@ -1,7 +1,7 @@
 // The live preview's plans, the same in the plan worker and in the page: sources registered once
 // (they stay in module memory with their pyramid and analysis), a plan built from a settings record
-// and painted into its preview raster, and windows of the latest plan painted at any scale for the
-// exact view, and its mask. One host per thread owns its sources, its latest plan and its paint buffer.
+// and painted for the window the stage shows (or into its whole preview raster), and windows of the
+// latest plan painted at any scale for the exact view, and its mask. One host per thread owns its sources, its latest plan and its paint buffer.
 import { callEngine, takeResultBytes, takeResultText, withBytes, withText } from '../engine/engine'
 import type { EngineModule } from '../engine/module'
 import type { BackgroundOutcome, ExportSize, PaintWindow, PlanRaster, PreviewData, PreviewSource } from '../workers/halftone_protocol'
@@ -20,6 +20,14 @@ export function previewScale(widthCm: number, heightCm: number, cellCm: number):
 export const previewSize = (widthCm: number, heightCm: number, scale: number) => ({
   width: Math.max(1, Math.round(widthCm * scale)),
   height: Math.max(1, Math.round(heightCm * scale)),
+})
+
+/** The window of a plan's whole preview raster. */
+export const previewWindow = (widthCm: number, heightCm: number, scale: number): PaintWindow => ({
+  scale,
+  offsetX: 0,
+  offsetY: 0,
+  ...previewSize(widthCm, heightCm, scale),
 })
 
 const cellOf = (cellCm: number, settings: string) => (cellCm > 0 ? cellCm : 2.54 / (JSON.parse(settings) as { lpi: number }).lpi)
@@ -78,7 +86,8 @@ export function planHost(m: EngineModule) {
     has: (sid: number) => sources.has(sid),
     /** Sources held, oldest first. */
     held: () => [...sources.keys()],
-    build(sid: number, settings: string, heightCm: number): { data: PreviewData; timing: { plan: number; bitmap: number } } {
+    /** Plan `settings` on source `sid`, painted for `view` (its whole preview raster without one). */
+    build(sid: number, settings: string, heightCm: number, view: PaintWindow | null = null): { data: PreviewData; timing: { plan: number; bitmap: number } } {
       const held = sources.get(sid)
       if (held === undefined) throw new Error(SOURCE_MISSING)
       const t0 = performance.now()
@@ -89,9 +98,10 @@ export function planHost(m: EngineModule) {
       latestPlan = plan
       const t1 = performance.now()
       const scale = previewScale(plan.widthCm, plan.heightCm, cellOf(plan.cellCm, settings))
-      const raster = paint(plan.pid, { scale, offsetX: 0, offsetY: 0, ...previewSize(plan.widthCm, plan.heightCm, scale) })
+      const window = view ?? previewWindow(plan.widthCm, plan.heightCm, scale)
+      const raster = paint(plan.pid, window)
       const { pid, ...summary } = plan
-      const data = { pid, plan: { ...summary, cellCm: cellOf(plan.cellCm, settings) }, scale, raster, background: held.background }
+      const data = { pid, plan: { ...summary, cellCm: cellOf(plan.cellCm, settings) }, scale, window, raster, background: held.background }
       return { data, timing: { plan: t1 - t0, bitmap: performance.now() - t1 } }
     },
     /** A window of plan `pid` (the latest one) at any scale. */

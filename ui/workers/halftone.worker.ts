@@ -47,7 +47,7 @@ async function previewAnswer(h: PlanHost, req: Answered): Promise<[PreviewReply,
   const m = await loadEngine()
   switch (req.type) {
     case 'build': {
-      const { data, timing } = h.build(req.sid, req.settings, req.heightCm)
+      const { data, timing } = h.build(req.sid, req.settings, req.heightCm, req.window)
       return [{ type: 'done', id: req.id, data, timing }, [data.raster.data]]
     }
     case 'paint': {

@@ -45,22 +45,25 @@ export type PreviewSource = Readonly<{ raster: PlanRaster; removeBg: boolean; to
 /** The source's background removal: the colour removed, or why nothing was. */
 export type BackgroundOutcome = Readonly<{ removed: boolean; color: string | null; reason: string }>
 
-/** What a build returns: the plan's summary (with its id in the host), its preview raster and the
- *  background removal of its source. */
+/** A window of a plan painted at `scale` pixels per cm, its top-left at (offsetX, offsetY) cm of the art. */
+export type PaintWindow = Readonly<{ scale: number; offsetX: number; offsetY: number; width: number; height: number }>
+
+/** What a build returns: the plan's summary (with its id in the host), the plan painted for the
+ *  window asked with the build (the stage's view at screen resolution) or, without one, its whole
+ *  preview raster, and the background removal of its source. */
 export type PreviewData = Readonly<{
   pid: number
   plan: PlanSummary & { cellCm: number; stats: Record<string, number> | null }
   scale: number // preview raster pixels per cm
+  window: PaintWindow // what `raster` shows
   raster: PlanRaster
   background: BackgroundOutcome
 }>
 
-export type PaintWindow = Readonly<{ scale: number; offsetX: number; offsetY: number; width: number; height: number }>
-
 export type PreviewRequest =
   | { type: 'source'; sid: number; src: PreviewSource }
   | { type: 'drop'; sid: number }
-  | { type: 'build'; id: number; sid: number; settings: string; heightCm: number }
+  | { type: 'build'; id: number; sid: number; settings: string; heightCm: number; window: PaintWindow | null }
   | { type: 'paint'; id: number; pid: number; window: PaintWindow }
   | { type: 'mask'; id: number; pid: number }
   | { type: 'plan-png'; id: number; pid: number; dpi: number }

@@ -1,23 +1,26 @@
 // The halftone tool's stage: the live preview on the chosen background, in the views "Resultado",
 // "Pontos reais" (print scale) and "Comparação" (the original beside the result or the plan's mask,
-// with the eyedropper). Dense or moving screens draw the plan's preview raster; closer views paint
-// the exact dots of the visible window.
+// with the eyedropper). At rest the stage shows the plan painted for the art's part of the canvas at
+// screen resolution (a new plan arrives painted for the window last shown); while the view moves, or
+// until the window in view is painted, the plan's preview raster (asked when first needed) or the
+// last painted window stands in, drawn where it belongs.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { printedHeightCm } from '../document/artwork'
 import { currentImage } from '../crop/current_image'
 import { writeExport } from '../export/export_writer'
 import { state } from '../store'
 import { livePlan, type LivePlan } from '../workspace/halftone_preview'
-import { dtfTestFile, previewWorker, watchHalftonePreview } from '../workspace/halftone_live'
+import { dtfTestFile, followStageWindow, previewWorker, watchHalftonePreview } from '../workspace/halftone_live'
 import { pageMask, pageWindow } from '../../halftone/preview_client'
+import { previewWindow } from '../../halftone/preview_engine'
 import type { PaintWindow, PlanRaster } from '../../workers/halftone_protocol'
 import {
+  artWindow,
   BACKGROUND_NOTES,
   BACKGROUNDS,
   backgroundFill,
   COMPARE_SIDES,
   compareSide,
-  drawsRaster,
   DTF_TEST_LABEL,
   DTF_TEST_NAME,
   DTF_TEST_TIP,
@@ -47,8 +50,8 @@ import { reportZoomPercent, setVisibleViewer } from './readout'
 import './halftone_view.css'
 
 const WORLD_HEIGHT_ROOM = 1.14
-/** Performance mark made when a new plan is first drawn (its version and build timings in `detail`):
- *  the moment new dots reach the screen. */
+/** Performance mark made when a new plan is first drawn (its version, build timings and the size it
+ *  was painted at in `detail`): the moment new dots reach the screen. */
 export const DOTS_DRAWN_MARK = 'kp-halftone-pontos'
 
 type Picture = OffscreenCanvas
@@ -60,10 +63,18 @@ function pictureOf(r: { width: number; height: number; data: ArrayBuffer | Uint8
   return c
 }
 
-/** The plan painted for a window of the canvas: the window's key, its picture and silhouette. */
-type Exact = { key: string; picture: Picture; silhouette: Picture | null }
+/** A plan painted for a window: the plan's version, the window, its key, its picture and silhouette. */
+type Painted = { version: number; window: PaintWindow; key: string; picture: Picture; silhouette: Picture | null }
 
 const windowKey = (version: number, w: PaintWindow) => `${version}|${w.scale}|${w.offsetX}|${w.offsetY}|${w.width}|${w.height}`
+const painted = (version: number, window: PaintWindow, r: PlanRaster): Painted => ({
+  version,
+  window,
+  key: windowKey(version, window),
+  picture: pictureOf(r),
+  silhouette: null,
+})
+const wholeWindow = (plan: LivePlan) => previewWindow(plan.built.data.plan.widthCm, plan.built.data.plan.heightCm, plan.built.data.scale)
 
 function paintWindow(plan: LivePlan, w: PaintWindow): Promise<PlanRaster> {
   const client = previewWorker()
@@ -119,55 +130,87 @@ export function HalftoneView(props: StageViewProps) {
     return () => void (gone = true)
   }, [showsMask, live])
 
-  const planPicture = useMemo(() => (live ? pictureOf(live.built.data.raster) : null), [live])
-  const planSilhouette = useMemo(() => (planPicture && layers.silhouette ? silhouette(planPicture) : null), [planPicture, layers.silhouette])
   const originalPicture = useMemo(() => (view === 'comparacao' && original ? pictureOf(original.raster) : null), [original, view])
 
   const drawnVersion = useRef(0)
-  const exact = useRef<Exact | null>(null)
+  const exact = useRef<Painted | null>(null) // the last window painted at screen resolution
+  const raster = useRef<Painted | null>(null) // the last preview raster
   const asking = useRef<string | null>(null)
+  const rasterAsked = useRef(0)
   const api = useRef<ViewerApi | null>(null)
+
+  // A new plan arrives painted for the window the stage showed (or as its whole preview raster).
+  useMemo(() => {
+    if (!live) return
+    const d = live.built.data
+    const p = painted(live.version, d.window, d.raster)
+    if (p.key === windowKey(live.version, wholeWindow(live))) raster.current = p
+    else exact.current = p
+  }, [live])
 
   const askExact = (plan: LivePlan, w: PaintWindow, key: string) => {
     if (asking.current === key) return
     asking.current = key
     paintWindow(plan, w).then(
-      (raster) => {
+      (r) => {
         if (asking.current !== key) return
         asking.current = null
-        const picture = pictureOf(raster)
-        exact.current = { key, picture, silhouette: null }
+        exact.current = painted(plan.version, w, r)
         api.current?.redraw()
       },
       () => {
-        if (asking.current === key) asking.current = null // a newer plan replaced it: the raster stands
+        if (asking.current === key) asking.current = null // a newer plan replaced it: what is drawn stands
       },
     )
   }
 
-  const drawPlan = (ctx: CanvasRenderingContext2D, info: DrawInfo, plan: LivePlan) => {
-    const d = plan.built.data
-    const v = info.visible
-    const visibleArt = Math.max(0, Math.min(v.x + v.w, widthCm) - Math.max(v.x, 0)) * Math.max(0, Math.min(v.y + v.h, top + heightCm) - Math.max(v.y, top))
-    if (!drawsRaster(d.plan.dotCount, d.plan.cellCm, info.scale, info.interacting, visibleArt)) {
-      const m = ctx.getTransform()
-      const w: PaintWindow = { scale: m.a, offsetX: -m.e / m.a, offsetY: -m.f / m.a - top, width: ctx.canvas.width, height: ctx.canvas.height }
-      const key = windowKey(plan.version, w)
-      const e = exact.current
-      if (e?.key === key) {
-        ctx.save()
-        ctx.setTransform(1, 0, 0, 1, 0, 0)
-        if (layers.silhouette) ctx.drawImage((e.silhouette ??= silhouette(e.picture)), 0, 0)
-        if (layers.plan) ctx.drawImage(e.picture, 0, 0)
-        ctx.restore()
-        return
-      }
-      if (!info.interacting) askExact(plan, w, key)
-    }
+  const askRaster = (plan: LivePlan) => {
+    if (rasterAsked.current === plan.version || raster.current?.version === plan.version) return
+    rasterAsked.current = plan.version
+    const w = wholeWindow(plan)
+    paintWindow(plan, w).then(
+      (r) => {
+        if (raster.current && raster.current.version > plan.version) return
+        raster.current = painted(plan.version, w, r)
+        api.current?.redraw()
+      },
+      () => {}, // a newer plan replaced it
+    )
+  }
+
+  /** Draws `p` where its window lies on the stage (smoothed when its scale is not the view's). */
+  const drawPainted = (ctx: CanvasRenderingContext2D, p: Painted) => {
+    const w = p.window
     ctx.imageSmoothingEnabled = true
     ctx.imageSmoothingQuality = 'high'
-    if (planSilhouette) ctx.drawImage(planSilhouette, 0, top, widthCm, heightCm)
-    if (layers.plan && planPicture) ctx.drawImage(planPicture, 0, top, widthCm, heightCm)
+    const at = [w.offsetX, top + w.offsetY, w.width / w.scale, w.height / w.scale] as const
+    if (layers.silhouette) ctx.drawImage((p.silhouette ??= silhouette(p.picture)), ...at)
+    if (layers.plan) ctx.drawImage(p.picture, ...at)
+  }
+
+  /** Draws the plan; true when what was drawn shows `plan` itself (not an older one standing in). */
+  const drawPlan = (ctx: CanvasRenderingContext2D, info: DrawInfo, plan: LivePlan): boolean => {
+    const m = ctx.getTransform()
+    const w = artWindow(m, widthCm, heightCm, top, ctx.canvas.width, ctx.canvas.height)
+    followStageWindow(w)
+    if (!w) return true
+    const e = exact.current
+    if (e?.key === windowKey(plan.version, w)) {
+      // The canvas's own pixels: drawn unscaled at the window's corner.
+      ctx.save()
+      ctx.setTransform(1, 0, 0, 1, 0, 0)
+      const x = Math.round(w.offsetX * m.a + m.e), y = Math.round((w.offsetY + top) * m.a + m.f)
+      if (layers.silhouette) ctx.drawImage((e.silhouette ??= silhouette(e.picture)), x, y)
+      if (layers.plan) ctx.drawImage(e.picture, x, y)
+      ctx.restore()
+      return true
+    }
+    if (info.interacting) askRaster(plan)
+    else askExact(plan, w, windowKey(plan.version, w))
+    const r = raster.current
+    const standIn = [r, e].find((p) => p?.version === plan.version) ?? r ?? e
+    if (standIn) drawPainted(ctx, standIn)
+    return standIn?.version === plan.version
   }
 
   const draw = useCallback(
@@ -193,14 +236,16 @@ export function HalftoneView(props: StageViewProps) {
         // The mask's own pixels, unsmoothed: each analysis pixel shows its class.
         ctx.imageSmoothingEnabled = false
         if (maskNow) ctx.drawImage(maskNow, 0, top, widthCm, heightCm)
-      } else if (live) drawPlan(ctx, info, live)
+      }
+      const shown = live && !showsMask ? drawPlan(ctx, info, live) : true
       ctx.restore()
-      if (live && live.version !== drawnVersion.current) {
+      if (live && shown && live.version !== drawnVersion.current) {
         drawnVersion.current = live.version
-        performance.mark(DOTS_DRAWN_MARK, { detail: { version: live.version, ...live.built.timing } })
+        const { width, height } = live.built.data.window
+        performance.mark(DOTS_DRAWN_MARK, { detail: { version: live.version, ...live.built.timing, painted: `${width} × ${height}` } })
       }
     },
-    [live, planPicture, planSilhouette, originalPicture, view, bg, split, widthCm, heightCm, top, s.cfg.shirtColor, showsMask, maskNow],
+    [live, originalPicture, view, bg, split, widthCm, heightCm, top, s.cfg.shirtColor, showsMask, maskNow],
   )
 
   useEffect(() => {

@@ -1,6 +1,7 @@
 // The halftone views' choices ("Visualizar", the comparison's right side, "Fundo da visualização"), the backgrounds they are
-// drawn on (two of them diagnostics of the print file's alpha) and the raster-or-exact decision.
+// drawn on (two of them diagnostics of the print file's alpha) and the window of the plan painted for the stage.
 import { signal } from '@preact/signals'
+import type { PaintWindow } from '../../workers/halftone_protocol'
 
 export type HalftoneViewId = 'resultado' | 'pontos' | 'comparacao'
 export const HALFTONE_VIEWS: readonly (readonly [HalftoneViewId, string])[] = [
@@ -80,12 +81,19 @@ export const layersOf = (id: BackgroundId): { silhouette: boolean; plan: boolean
   plan: id !== 'alpha',
 })
 
-export const RASTER_CELL_PX = 2.6
-export const RASTER_INTERACTING_CELLS = 90_000
-
-/** Whether the preview raster is drawn instead of the exact dots (s = screen pixels per cm; the
- *  visible area in cm² of the art). */
-export function drawsRaster(dotCount: number, cellCm: number, s: number, interacting: boolean, visibleArtCm2: number): boolean {
-  if (dotCount === 0 || cellCm * s < RASTER_CELL_PX) return true
-  return interacting && visibleArtCm2 / (cellCm * cellCm) > RASTER_INTERACTING_CELLS
+/** The part of a canvas that the art covers, as the window of the plan to paint there at screen
+ *  resolution: `m` maps cm of the stage (the art's top edge at `top`) to canvas pixels, the window
+ *  starts and ends on whole canvas pixels. Null when no part of the art is on the canvas. */
+export function artWindow(
+  m: Readonly<{ a: number; e: number; f: number }>,
+  widthCm: number,
+  heightCm: number,
+  top: number,
+  canvasWidth: number,
+  canvasHeight: number,
+): PaintWindow | null {
+  const x0 = Math.max(0, Math.floor(m.e)), y0 = Math.max(0, Math.floor(m.f + top * m.a))
+  const x1 = Math.min(canvasWidth, Math.ceil(m.e + widthCm * m.a)), y1 = Math.min(canvasHeight, Math.ceil(m.f + (top + heightCm) * m.a))
+  if (x1 <= x0 || y1 <= y0) return null
+  return { scale: m.a, offsetX: (x0 - m.e) / m.a, offsetY: (y0 - m.f) / m.a - top, width: x1 - x0, height: y1 - y0 }
 }

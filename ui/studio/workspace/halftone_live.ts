@@ -1,7 +1,9 @@
 // The halftone's live preview kept in step with the studio: rebuilt in the plan worker (or in the
 // page when the worker cannot run or failed) when the current image or the plan's settings change,
-// 20 ms after the view opens and 150 ms after later changes; a newer change cancels the timer and
-// the outstanding build.
+// 20 ms after a change that finds the preview at rest and 150 ms after a change that comes while one
+// is still waiting or being built (a slider drag); a newer change cancels the timer and the
+// outstanding build. Each build paints the plan for the window the stage last showed, so new dots
+// reach the screen without painting the whole preview raster first.
 import { effect } from '@preact/signals'
 import { printedHeightCm, type RasterImage } from '../document/artwork'
 import { currentImage } from '../crop/current_image'
@@ -21,7 +23,7 @@ import {
 } from '../../halftone/preview_client'
 import { dtfTestPngIn } from '../../halftone/plan_engine'
 import { loadEngine } from '../../engine/module'
-import type { ExportSize, PreviewSource } from '../../workers/halftone_protocol'
+import type { ExportSize, PaintWindow, PreviewSource } from '../../workers/halftone_protocol'
 import { halftonePreview, livePlan, reportHalftonePreview, reportLivePlan, type LivePlan } from './halftone_preview'
 
 export const FIRST_DELAY_MS = 20
@@ -57,16 +59,25 @@ const sourceKey = (s: PreviewSource) => {
   return k
 }
 
+// The art's part of the stage at screen resolution, as the stage last drew it (null before it draws).
+let stageWindow: PaintWindow | null = null
+
+/** The stage reports the window of the art it shows; the next build paints its plan there. */
+export function followStageWindow(w: PaintWindow | null): void {
+  stageWindow = w
+}
+
 async function buildPlan(source: PreviewSource, settings: string, heightCm: number): Promise<Built> {
+  const window = stageWindow
   if (previewWorkerAllowed()) {
     try {
-      return { ...(await workerClient().build(source, settings, heightCm)), place: 'worker' }
+      return { ...(await workerClient().build(source, settings, heightCm, window)), place: 'worker' }
     } catch (e) {
       if (isSuperseded(e)) throw e
       console.warn(PAGE_FALLBACK, e)
     }
   }
-  return buildInPage(source, settings, heightCm)
+  return buildInPage(source, settings, heightCm, window)
 }
 
 /** The preview's plan when it is ready and was built from these settings, this height and these
@@ -105,8 +116,8 @@ export async function dtfTestFile(): Promise<Uint8Array> {
 
 /** Keeps the preview in step with the studio until the returned function is called. */
 export function watchHalftonePreview(): () => void {
-  let first = true
   let timer: ReturnType<typeof setTimeout> | undefined
+  let building = 0 // builds posted and not settled
   let wanted = ''
   const stop = effect(() => {
     const s = state.value
@@ -125,7 +136,9 @@ export function watchHalftonePreview(): () => void {
     const key = `${sourceKey(source)}|${planSettingsKey(s.cfg, heightCm)}`
     // A change that leaves the plan as it is (applying, a tab name) keeps the build on its way.
     if (key === wanted) return
+    const atRest = timer === undefined && building === 0
     clearTimeout(timer)
+    timer = undefined
     wanted = key
     client?.cancel()
     if (livePlan.peek()?.key === key) {
@@ -137,7 +150,8 @@ export function watchHalftonePreview(): () => void {
     timer = setTimeout(
       () => {
         timer = undefined
-        buildPlan(source, settings, heightCm).then(
+        building++
+        buildPlan(source, settings, heightCm).finally(() => building--).then(
           (built) => {
             if (wanted !== key) return
             reportLivePlan({ built, source, key, settings, heightCm, version: (livePlan.peek()?.version ?? 0) + 1 })
@@ -150,9 +164,8 @@ export function watchHalftonePreview(): () => void {
           },
         )
       },
-      first ? FIRST_DELAY_MS : LATER_DELAY_MS,
+      atRest ? FIRST_DELAY_MS : LATER_DELAY_MS,
     )
-    first = false
   })
   return () => {
     stop()
@@ -162,6 +175,7 @@ export function watchHalftonePreview(): () => void {
     releasePage()
     sourceKeys = new WeakMap()
     last = null
+    stageWindow = null
     reportLivePlan(null)
     reportHalftonePreview('none')
   }
