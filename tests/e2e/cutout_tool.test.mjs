@@ -3,7 +3,8 @@
 // entry, the erase and restore brushes fix the cut, undo and redo step through it, "Aplicar ao
 // trabalho" commits it and "PNG — imagem sem fundo" writes the file at the original's size, read back
 // by ImageMagick: transparent where the background and the erased part were, the logo's pixels as drawn;
-// the print PNG of the artwork then carries the cut too.
+// the print PNG of the artwork then carries the cut too. A stroke painted live, undone and redone
+// without a render, ends as the engine's full render shows it.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { join } from 'node:path'
@@ -171,6 +172,59 @@ it('removes a white background by colour, fixes it with the brushes and exports 
   await page().locator('.menu-top', { hasText: 'Editar' }).click()
   assert.equal(await page().getByRole('menuitem', { name: 'Restaurar imagem sem remoção de fundo' }).getAttribute('title'), 'Nenhum fundo foi removido.')
   await page().keyboard.press('Escape')
+})
+
+/** The picture on the stage once its halo tiles are done (the brush ring out of the way). */
+async function settledStage() {
+  await page().mouse.move(2, 2)
+  await page().locator('.fundo-stage[data-halo="0"]').waitFor()
+  const a = await screenOf(0, 0)
+  const b = await screenOf(W, H)
+  return page().screenshot({ clip: { x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y } })
+}
+
+it('paints a stroke live on the shown cut, undoes and redoes it without a render, and ends equal to the full render', async () => {
+  await openEmpty(page(), s.url)
+  const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.empty-viewer').getByRole('button', { name: 'Remover fundo' }).click()])
+  await chooser.setFiles(logo())
+  await panel().getByRole('button', { name: 'Por cor' }).click()
+  await panel().locator('.fundo-colour').getByRole('button', { name: 'Selecionar cor' }).click()
+  const bg = await screenOf(400, 40)
+  await page().mouse.click(bg.x, bg.y)
+  await panel().getByText('Cor #ffffff selecionada.', { exact: false }).waitFor()
+  await panel().getByRole('button', { name: 'Remover fundo' }).click()
+  await panel().getByText(/^Fundo removido · \d+% da imagem saiu$/).waitFor()
+  await page().locator(`.fundo-stage[data-width="${W}"]`).waitFor()
+  await panel().getByRole('button', { name: 'Apagar', exact: true }).click()
+  const before = await settledStage()
+
+  // Across the ring's outer edge and through the white inside it, where the halo colours change.
+  await drag([[440, 180], [520, 250], [440, 320]])
+  assert.equal(await undoTitle(), 'Desfazer: Apagar com o pincel')
+  const stage = page().locator('.fundo-stage')
+  assert.equal(await stage.getAttribute('data-live'), '1', 'painted on the shown picture, not rendered again')
+  const painted = await settledStage()
+  assert.notDeepEqual(painted, before)
+
+  // Undo and redo write the stroke's rectangle back: the shown picture stays the brush's (no render).
+  for (const [button, expected] of [['Desfazer', before], ['Refazer', painted], ['Desfazer', before], ['Refazer', painted]]) {
+    const version = await stage.getAttribute('data-version')
+    await bar().getByRole('button', { name: button }).click()
+    await page().locator(`.fundo-stage:not([data-version="${version}"])`).waitFor()
+    assert.equal(await stage.getAttribute('data-live'), '1', `${button} without a render`)
+    assert.deepEqual(await settledStage(), expected, `${button}: the same pixels`)
+  }
+
+  // The engine's full render of the same recipe (reached through "Restaurar original" and back) is
+  // what the brush showed.
+  await bar().getByRole('button', { name: 'Restaurar original' }).click()
+  await page().locator('.fundo-stage[data-live="0"]').waitFor()
+  const restored = await stage.getAttribute('data-version')
+  await bar().getByRole('button', { name: 'Desfazer' }).click()
+  await page().locator(`.fundo-stage:not([data-version="${restored}"])`).waitFor()
+  assert.equal(await stage.getAttribute('data-live'), '0')
+  assert.equal(await undoTitle(), 'Desfazer: Apagar com o pincel')
+  assert.deepEqual(await settledStage(), painted)
 })
 
 it('brings the unapplied removal and the selection drafts back after a reload', async () => {

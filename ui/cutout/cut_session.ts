@@ -10,6 +10,7 @@ import {
   draftPreviewPrepared,
   openCutPicture,
   renderPrepared,
+  renderRectsPrepared,
   type BorderColour,
   type CutPictureHandle,
   type NormFrame,
@@ -49,6 +50,9 @@ function residentOf(key: CutPictureKey) {
 }
 
 export const renderResident = (m: EngineModule, key: CutPictureKey, call: PreparedRecipe) => renderPrepared(m, residentOf(key).handle, call)
+
+export const renderRectsResident = (m: EngineModule, key: CutPictureKey, call: PreparedRecipe, rects: Int32Array) =>
+  renderRectsPrepared(m, residentOf(key).handle, call, rects)
 
 export const previewResident = (m: EngineModule, key: CutPictureKey, call: PreparedRecipe) => draftPreviewPrepared(m, residentOf(key).handle, call)
 

@@ -87,6 +87,18 @@ export function renderPrepared(m: EngineModule, p: CutPictureHandle, call: Prepa
   return new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.byteLength)
 }
 
+/** Rectangles {x, y, w, h} of the final RGBA of a prepared recipe (each equal to the full render
+ *  there), rows packed, one after the other. */
+export function renderRectsPrepared(m: EngineModule, p: CutPictureHandle, call: PreparedRecipe, rects: Int32Array): Uint8ClampedArray {
+  withBytes(m, new Uint8Array(rects.buffer, rects.byteOffset, rects.byteLength), (rp) =>
+    withText(m, call.json, (jp, jl) =>
+      withBytes(m, call.masks, (mp, ml) => callEngine(m, '_kp_cutout_render_rects', p.handle, jp, jl, mp, ml, rp, rects.length / 4)),
+    ),
+  )
+  const bytes = takeResultBytes(m)
+  return new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+}
+
 /** The final RGBA of `recipe` on the picture. */
 export const renderCut = (m: EngineModule, p: CutPictureHandle, recipe: CutRecipe): Uint8ClampedArray => renderPrepared(m, p, prepareRecipe(recipe))
 

@@ -5,7 +5,7 @@ import { loadEngine, type EngineModule } from '../engine/module'
 import { viaWorkerOrPage, WorkerClient } from '../engine/worker_client'
 import type { RecorteReply, RecorteRequest } from '../workers/recorte_protocol'
 import type { BorderColour, NormFrame, Pixels, PreparedRecipe } from './cutout_engine'
-import { borderOfResident, cutoutPng, NOT_OPEN, openResident, previewResident, renderOnce, renderResident } from './cut_session'
+import { borderOfResident, cutoutPng, NOT_OPEN, openResident, previewResident, renderOnce, renderRectsResident, renderResident } from './cut_session'
 
 const client = new WorkerClient<RecorteRequest, RecorteReply>(
   () => new Worker(new URL('../workers/recorte.worker.ts', import.meta.url), { type: 'module' }),
@@ -66,6 +66,20 @@ export const renderRecipe = (key: string, call: PreparedRecipe): Promise<Uint8Cl
     key,
     async () => new Uint8ClampedArray((await client.request({ type: 'render', key, call: message(call) }, 'rendered')).rgba),
     (m) => renderResident(m, key, call),
+  )
+
+/** The final RGBA of a recipe prepared with `withAlpha`, and the final alpha its colours were made for. */
+export async function renderRecipeWithAlpha(key: string, call: PreparedRecipe, pixels: number): Promise<{ rgba: Uint8ClampedArray; alpha: Uint8Array }> {
+  const both = await renderRecipe(key, call)
+  return { rgba: both.subarray(0, pixels * 4), alpha: new Uint8Array(both.buffer, both.byteOffset + pixels * 4, pixels) }
+}
+
+/** Rectangles {x, y, w, h} (four numbers each) of the final RGBA, rows packed, one after the other. */
+export const renderRects = (key: string, call: PreparedRecipe, rects: Int32Array): Promise<Uint8ClampedArray> =>
+  withPicture(
+    key,
+    async () => new Uint8ClampedArray((await client.request({ type: 'rects', key, call: message(call), rects }, 'rects')).rgba),
+    (m) => renderRectsResident(m, key, call, rects),
   )
 
 /** The drafts' preview (a recipe prepared with its `drafts`). */

@@ -3,7 +3,7 @@
 // the background-free PNG of an export. Created on the first request and kept; cancelling terminates it.
 import { assertNever } from '../engine/assert_never'
 import { loadEngine } from '../engine/module'
-import { borderOfResident, cutoutPng, openResident, previewResident, renderOnce, renderResident } from '../cutout/cut_session'
+import { borderOfResident, cutoutPng, openResident, previewResident, renderOnce, renderRectsResident, renderResident } from '../cutout/cut_session'
 import type { RecorteReply, RecorteRequest } from './recorte_protocol'
 import { serveRequests } from './serve'
 
@@ -19,6 +19,10 @@ async function handle(req: RecorteRequest): Promise<[RecorteReply, Transferable[
     case 'render': {
       const rgba = own(renderResident(m, req.key, req.call))
       return [{ type: 'rendered', id: req.id, rgba }, [rgba]]
+    }
+    case 'rects': {
+      const rgba = own(renderRectsResident(m, req.key, req.call, req.rects))
+      return [{ type: 'rects', id: req.id, rgba }, [rgba]]
     }
     case 'preview': {
       const { share, mask } = previewResident(m, req.key, req.call)

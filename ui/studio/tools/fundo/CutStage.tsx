@@ -3,7 +3,7 @@
 // highlight on top in every view, the eyedropper and the brush (painted live) under the pointer,
 // and the stage toolbar (undo, redo, restore original).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
-import { enhanceKey, isEmptyRecipe } from '../../../cutout/recipe'
+import { isEmptyRecipe } from '../../../cutout/recipe'
 import type { RasterImage } from '../../document/artwork'
 import { state } from '../../store'
 import { checker } from '../../components/ImageView'
@@ -11,10 +11,10 @@ import type { StageViewProps } from '../../viewer/stage_views'
 import type { DrawInfo, Point, PointerTool, ViewerApi, ViewerState } from '../../viewer/view_math'
 import { ZoomViewer } from '../../viewer/ZoomViewer'
 import { redoLabel, undoLabel } from './cut_history'
-import { beginStroke, cutEnhanced, cutPreview, cutRendered, cutState, endStroke, extendStroke, liveStroke, pickAt, redo, restoreOriginal, undo } from './cut_tool'
+import { beginStroke, cutEnhanced, cutPreview, cutRendered, cutState, endStroke, extendStroke, liveCanvasOf, pickAt, redo, restoreOriginal, undo } from './cut_tool'
 import { CUT_BACKGROUNDS, CUT_VIEWS, cutBackground, cutView, ENHANCED_VIEW, setCutBackground, setCutView, type CutView } from './cut_view'
 import { useCutSync } from './FundoPanel'
-import { paintLiveBrush, startLiveBrush, type LiveBrush } from './live_brush'
+import { haloTiles, liveRepaints } from './live_brush'
 import './fundo.css'
 
 const WORLD_HEIGHT_ROOM = 1.14
@@ -52,36 +52,24 @@ export function CutStage(props: StageViewProps) {
   const result = cutRendered.value
   const preview = cutPreview.value
   const shown = result && result.key === img.key ? result : null
-  const resultBitmap = useBitmap(shown ? () => bitmapOf(shown.raster) : null, [shown])
+  // the result being painted on by the brush is shown from the brush's own canvas
+  const liveCanvas = liveCanvasOf(shown?.raster)
+  const resultBitmap = useBitmap(shown && !liveCanvas ? () => bitmapOf(shown.raster) : null, [shown?.raster, !liveCanvas])
+  const repaints = liveRepaints.value
   const originalBitmap = useBitmap(() => bitmapOf(img.canvas), [img])
   const enhanced = cutEnhanced.value
   const enhancedBitmap = useBitmap(enhanced && enhanced.key === img.key ? () => bitmapOf(enhanced.raster) : null, [enhanced])
   const previewBitmap = useBitmap(preview && preview.key === img.key ? () => highlight(preview.mask, preview.width, preview.height) : null, [preview])
   const [split, setSplit] = useState(0.5)
   const [hover, setHover] = useState<Point | null>(null)
-  const stroke = liveStroke.value
   const widthCm = s.cfg.widthCm
   const imageH = widthCm * img.aspect
   const world = useMemo(() => ({ w: widthCm, h: imageH * WORLD_HEIGHT_ROOM }), [widthCm, imageH])
   const top = (world.h - imageH) / 2
   const v = cutView.value
   const bg = v === 'shirt' ? s.cfg.shirtColor : cutBackground.value
-  const after = resultBitmap ?? originalBitmap
-  // The stroke being drawn is painted into its own canvas and shown until the engine's render of it
-  // arrives (a newer result version).
-  const live = useRef<(LiveBrush & { active: boolean }) | null>(null)
+  const after = liveCanvas ?? resultBitmap ?? originalBitmap
   const version = shown?.version ?? 0
-  if (stroke && after && originalBitmap) {
-    if (!live.current) live.current = { ...startLiveBrush(after, img.canvas.width, img.canvas.height, version), active: true }
-    else if (!live.current.active) Object.assign(live.current, { active: true, painted: 0 })
-    // restoring brings back the picture the recipe works on: the denoised one when it is in use
-    const e = t.recipe.enhance
-    paintLiveBrush(live.current, stroke, (e && enhanced?.enhance === enhanceKey(e) && enhancedBitmap) || originalBitmap)
-  } else if (live.current) {
-    live.current.active = false
-    if (live.current.since !== version) live.current = null
-  }
-  const liveCanvas = live.current?.canvas ?? null
 
   const draw = useCallback(
     (ctx: CanvasRenderingContext2D, info: DrawInfo) => {
@@ -118,7 +106,7 @@ export function CutStage(props: StageViewProps) {
       if (v === 'compare' || v === 'enhanced') {
         for (const [x0, x1, b] of [
           [0, split * widthCm, originalBitmap],
-          [split * widthCm, widthCm, v === 'enhanced' ? (enhancedBitmap ?? originalBitmap) : (liveCanvas ?? after)],
+          [split * widthCm, widthCm, v === 'enhanced' ? (enhancedBitmap ?? originalBitmap) : after],
         ] as const) {
           ctx.save()
           ctx.beginPath()
@@ -128,10 +116,10 @@ export function CutStage(props: StageViewProps) {
           ctx.restore()
         }
       } else if (v === 'original') paint(originalBitmap)
-      else paint(liveCanvas ?? after, v === 'mask')
+      else paint(after, v === 'mask')
       if (previewBitmap) ctx.drawImage(previewBitmap, 0, top, widthCm, imageH)
     },
-    [after, liveCanvas, originalBitmap, enhancedBitmap, previewBitmap, stroke, v, bg, split, top, widthCm, imageH, img],
+    [after, originalBitmap, enhancedBitmap, previewBitmap, repaints, v, bg, split, top, widthCm, imageH, img],
   )
 
   const toNorm = (p: Point) => ({ x: p.x / widthCm, y: (p.y - top) / imageH })
@@ -155,9 +143,9 @@ export function CutStage(props: StageViewProps) {
     const y = (hover.y - st.view.cy) * st.scale + st.viewport.h / 2
     return <div class="fundo-brush-ring" style={{ left: `${x - d / 2}px`, top: `${y - d / 2}px`, width: `${d}px`, height: `${d}px` }} />
   }
-  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${enhancedBitmap ? 1 : 0}|${v}|${bg}|${split}|${stroke?.pts.length ?? 0}|${liveCanvas ? 1 : 0}`
+  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${enhancedBitmap ? 1 : 0}|${v}|${bg}|${split}|${repaints}|${liveCanvas ? 1 : 0}`
   return (
-    <div class="fundo-stage" data-version={version} data-width={shown?.raster.width ?? 0}>
+    <div class="fundo-stage" data-version={version} data-width={shown?.raster.width ?? 0} data-live={liveCanvas ? 1 : 0} data-halo={haloTiles.value}>
       <StageBar />
       <ZoomViewer
         world={world}

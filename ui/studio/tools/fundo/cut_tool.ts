@@ -31,11 +31,12 @@ import {
   type EnhanceSettings,
   type RefineSettings,
 } from '../../../cutout/recipe'
-import { detectBorder, openPictures, previewDrafts, renderRecipe } from '../../../cutout/recorte_client'
+import { detectBorder, openPictures, previewDrafts, renderRecipe, renderRecipeWithAlpha } from '../../../cutout/recorte_client'
 import { loadEngine } from '../../../engine/module'
 import type { RasterImage, WorkImage } from '../../document/artwork'
 import { commitToHistory, currentRecipe, startHistory, stepHistory, type CoalesceKind, type CutHistory } from './cut_history'
 import { detectedNotice, draftsDoneNotice, draftsLabel, HISTORY_LABELS, NOTICES, pickedNotice, type CutTool } from './cut_texts'
+import { createLiveBrush } from './live_brush'
 
 export type BrushSettings = Readonly<{ mode: 'erase' | 'restore'; size: number; hardness: number; opacity: number }>
 export type CutMethod = 'ai' | 'color'
@@ -106,7 +107,6 @@ const waiting = signal<Readonly<{ key: number; work: CutWork }> | null>(null)
 export const cutState = computed(() => tool.value)
 export const cutRendered = computed(() => rendered.value)
 export const cutPreview = computed(() => preview.value)
-export const liveStroke = computed(() => stroke.value)
 export const cutShare = computed(() => removedShare.value)
 /** The last denoised picture of the current picture. */
 export const cutEnhanced = computed(() => enhanced.value)
@@ -132,6 +132,10 @@ let committedSeen: CommittedCut | null = null
 let renderVersion = 0
 let enhanceSerial = 0
 const enhancer = enhanceClient()
+/** The final alpha of each full render, which the live brush paints on. */
+const renderAlpha = new WeakMap<RasterImage, Uint8Array>()
+let strokeFrame = 0
+let paintingLive = false // the stroke in progress is painted on the shown picture
 
 function set(patch: Partial<ToolState>): void {
   tool.value = { ...tool.value, ...patch }
@@ -212,6 +216,9 @@ export function syncWithStudio(image: WorkImage | null, committed: CommittedCut)
       previewSerial++
       stopEnhancing()
       automatic.pictureChanged()
+      cancelAnimationFrame(strokeFrame)
+      paintingLive = false
+      liveBrush.reset()
       batch(() => {
         tool.value = freshState(image.key)
         rendered.value = null
@@ -345,6 +352,7 @@ function rebuild(quick: boolean): void {
   if (!img) return
   const recipe = tool.value.recipe
   const serial = ++renderSerial
+  liveBrush.discardHalo()
   const e = recipe.enhance
   if (!e) stopEnhancing()
   else if (enhancing.value && enhanceKey(enhancing.value) !== enhanceKey(e)) stopEnhancing()
@@ -361,6 +369,7 @@ function rebuild(quick: boolean): void {
   }
   const call = prepareRecipe(target.recipe)
   let full = false
+  const pixels = img.canvas.width * img.canvas.height
   const show = (r: RasterImage, final: boolean) => {
     if (serial !== renderSerial || picture !== img || (!final && full)) return
     full ||= final
@@ -378,7 +387,11 @@ function rebuild(quick: boolean): void {
   }
   const half = e ? null : img.levels[1] // no denoised half: an enhanced recipe renders in full only
   if (quick && half) renderRecipe(halfKey(img.key), call).then((rgba) => show({ width: half.width, height: half.height, data: rgba }, false), failed)
-  renderRecipe(target.key, call).then((rgba) => show({ width: img.canvas.width, height: img.canvas.height, data: rgba }, true), failed)
+  renderRecipeWithAlpha(target.key, prepareRecipe(target.recipe, { withAlpha: true }), pixels).then(({ rgba, alpha }) => {
+    const raster = { width: img.canvas.width, height: img.canvas.height, data: rgba }
+    renderAlpha.set(raster, alpha)
+    show(raster, true)
+  }, failed)
 }
 
 /** The drafts' preview, 90 ms after the drafts, the colour settings or the recipe change (once the
@@ -411,8 +424,16 @@ function schedulePreview(): void {
 
 function goTo(history: CutHistory): void {
   if (history === tool.value.history) return
-  set({ history, recipe: currentRecipe(history), lastGroup: null })
-  scheduleRebuild('now')
+  const from = tool.value.recipe
+  const to = currentRecipe(history)
+  set({ history, recipe: to, lastGroup: null })
+  const r = rendered.value
+  const img = picture
+  if (img && r && r.recipe === from && liveBrush.shown() === r.raster && liveBrush.strokeFastPath(from, to, !!renderTarget(img, to))) {
+    clearTimeout(rebuildTimer)
+    renderSerial++ // a render still coming is for an older recipe
+    rendered.value = { ...r, recipe: to, version: ++renderVersion }
+  } else scheduleRebuild('now')
   schedulePreview()
 }
 
@@ -602,6 +623,7 @@ export function flushEnhancement(): CutRecipe {
 export function selectTool(choice: CutTool): void {
   const t = tool.value
   if (choice === 'erase' || choice === 'restore') {
+    if (picture) void liveBrush.prepare(picture.canvas)
     const same = t.tool === 'brush' && t.brush.mode === choice
     return set(same ? { tool: 'move' } : { tool: 'brush', brush: { ...t.brush, mode: choice } })
   }
@@ -616,12 +638,63 @@ export const setNotice = (notice: string) => set({ notice })
 
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v))
 
-/** A stroke starts once the picture it paints from is ready (the denoised one with an enhancement). */
+/** The live brush's view of the tool: the recipe shown and where its halo tiles render. */
+const liveBrush = createLiveBrush({
+  recipe: () => tool.value.recipe,
+  target: () => {
+    const img = picture
+    const target = img && renderTarget(img, tool.value.recipe)
+    return target && { key: target.key, call: prepareRecipe(target.recipe) }
+  },
+  stroking: () => stroke.value !== null,
+  settled: (shown) => {
+    const r = rendered.value
+    if (r?.raster === shown) batch(() => {
+      rendered.value = { ...r, version: ++renderVersion }
+      removedShare.value = removedShareOf(shown.data)
+    })
+  },
+})
+
+/** Makes the shown result the picture strokes paint on, when it is the full render of the live
+ *  recipe; false otherwise (the stroke is then rendered when it ends). */
+function paintOnShown(img: WorkImage): boolean {
+  const r = rendered.value
+  const t = tool.value
+  if (!r || r.key !== img.key || r.recipe !== t.recipe || r.raster.width !== img.canvas.width || !liveBrush.ready(img.canvas)) {
+    void liveBrush.prepare(img.canvas)
+    return false
+  }
+  const alpha = renderAlpha.get(r.raster) ?? null
+  if (!alpha && cutsAnything(t.recipe) && liveBrush.shown() !== r.raster) return false
+  const raster = liveBrush.adopt(r.raster, alpha)
+  if (raster !== r.raster) rendered.value = { ...r, raster, version: ++renderVersion }
+  return true
+}
+
+/** The canvas the brush paints on, while `raster` is the result shown. */
+export const liveCanvasOf = (raster: RasterImage | null | undefined) => liveBrush.canvasFor(raster)
+
+/** A stroke starts once the picture it paints from is ready (the denoised one with an enhancement);
+ *  it is painted into the shown result as the pointer moves. */
 export function beginStroke(x: number, y: number): void {
+  const img = picture
+  if (!img) return
   const e = tool.value.recipe.enhance
-  if (picture && e && !enhancedFor(picture, e)) return set({ notice: NOTICES.paintNotReady })
+  if (e && !enhancedFor(img, e)) return set({ notice: NOTICES.paintNotReady })
   const b = tool.value.brush
+  paintingLive = paintOnShown(img)
   stroke.value = { mode: b.mode, size: b.size, hardness: b.hardness, opacity: b.opacity, pts: [clamp01(x), clamp01(y)] }
+  paintStroke()
+}
+
+/** Paints the points not painted yet, while the shown picture is still the one painted on. */
+function paintStroke(): void {
+  strokeFrame = 0
+  const s = stroke.value
+  if (!s || !paintingLive) return
+  if (liveBrush.shown() !== rendered.value?.raster) paintingLive = false // a render replaced it
+  else liveBrush.paint(s)
 }
 
 export function extendStroke(x: number, y: number): void {
@@ -632,14 +705,28 @@ export function extendStroke(x: number, y: number): void {
   const n = s.pts.length
   if (Math.abs(s.pts[n - 2] - px) <= 0.00001 && Math.abs(s.pts[n - 1] - py) <= 0.00001) return
   stroke.value = { ...s, pts: [...s.pts, px, py] }
+  if (paintingLive && !strokeFrame) strokeFrame = requestAnimationFrame(paintStroke)
 }
 
+/** The stroke enters the recipe; painted live, it is not rendered again (its halo tiles follow). */
 export function endStroke(): void {
   const s = stroke.value
   if (!s) return
-  stroke.value = null
+  cancelAnimationFrame(strokeFrame)
+  paintStroke()
+  const live = paintingLive
+  paintingLive = false
   const label = s.mode === 'erase' ? HISTORY_LABELS.erase : HISTORY_LABELS.restoreBrush
-  commit(appendStroke(tool.value.recipe, s), label, null, 'now')
+  const recipe = appendStroke(tool.value.recipe, s)
+  const r = rendered.value
+  batch(() => {
+    stroke.value = null
+    if (!live || !r) return commit(recipe, label, null, 'now')
+    commit(recipe, label, null, 'none')
+    rendered.value = { ...r, recipe, version: ++renderVersion }
+  })
+  if (live) liveBrush.finish(recipe.strokes[recipe.strokes.length - 1])
+  else liveBrush.finish(null)
 }
 
 /** Whether the recipe cuts anything (as opposed to only enhancing). */
