@@ -1,7 +1,9 @@
 // `kolmipro vetorizar ENTRADA -o SAIDA.svg [--tipo …] [--qualidade …] [--cor-unica #rrggbb] [--cores N]`:
 // the studio's Vetorizar tool on a file. The image is reduced to the studio's working size and
-// analysed as the studio does, the plan is built from the same settings, and the same driver
+// analysed as the studio does, the plan is built from the same settings (the file read again at the
+// plan's working size when that is larger, as the studio does), and the same driver
 // prepares, traces, normalises and validates: the same file and settings give the same SVG.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -80,7 +82,10 @@ int runVetorizar(const std::vector<std::string>& args) {
   const ImageAnalysis analysis = analyzeImage(working.view());
   const VectorisePlan plan = buildVectorisePlan(analysis, settings);
   for (const std::string& note : plan.notes) std::fprintf(stderr, "%s\n", note.c_str());
-  const VectoriseJob job = prepareVectorise(working.view(), vectoriseSource(analysis), plan);
+  // A plan working above the reduced image reads the file again at its working size.
+  const int32_t side = vectoriseSourceSide(analysis, plan, std::max(file.width, file.height));
+  const Raster reread = side ? reduceToFit(file.view(), side) : Raster();
+  const VectoriseJob job = prepareVectorise(side ? reread.view() : working.view(), vectoriseSource(analysis), plan);
   const auto traceStart = std::chrono::steady_clock::now();
   const std::string traced = traceVectorise(job);
   const auto traceEnd = std::chrono::steady_clock::now();

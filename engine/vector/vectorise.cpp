@@ -23,6 +23,12 @@ Raster engineWorkingPixels(RasterView src, const VectorisePlan& plan) {
   return out;
 }
 
+// The plan's contour lengths for pixels `unit` times the analysed image's.
+ContourParams inUnits(ContourParams c, double unit) {
+  c.epsilon *= unit, c.mergeTol *= unit, c.minEdge *= unit, c.speck *= unit, c.blur *= unit;
+  return c;
+}
+
 }  // namespace
 
 VectoriseSource vectoriseSource(const ImageAnalysis& analysis) {
@@ -31,6 +37,7 @@ VectoriseSource vectoriseSource(const ImageAnalysis& analysis) {
     s.palette.push_back({static_cast<uint8_t>(c.rgb[0]), static_cast<uint8_t>(c.rgb[1]), static_cast<uint8_t>(c.rgb[2])});
   s.tightShare = analysis.tightShare;
   s.fakeBackground = analysis.fakeBackground;
+  s.width = analysis.width;
   return s;
 }
 
@@ -46,27 +53,31 @@ VectoriseJob prepareVectorise(RasterView src, const VectoriseSource& source, con
   if (int64_t{src.width} * src.height > kMaxVectoriseSourcePixels)
     throw UserError("Imagem grande demais para vetorizar (" + std::to_string(src.width) + " × " + std::to_string(src.height) +
                     " px): o limite é de 64 megapixels. Reduza a imagem antes.");
+  const double unit = source.width > 0 ? static_cast<double>(src.width) / source.width : 1;
   VectoriseJob job;
   job.plan = plan;
+  job.plan.contour = inUnits(plan.contour, unit);
   Raster cleaned;
   if (source.fakeBackground) {
-    cleaned = removePaintedCheckerboard(src, *source.fakeBackground);
+    FakeBackground checker = *source.fakeBackground;
+    checker.size = std::max(1, static_cast<int32_t>(std::lround(checker.size * unit)));
+    cleaned = removePaintedCheckerboard(src, checker);
     src = cleaned.view();
   }
   switch (plan.pipeline) {
     case Pipeline::mono:
-      job.coverage = monoCoverage(src, plan);
+      job.coverage = monoCoverage(src, job.plan);
       job.scale = static_cast<double>(job.coverage.width) / src.width;
       break;
     case Pipeline::flat: {
       const size_t n = std::min<size_t>(source.palette.size(), static_cast<size_t>(std::max(1, plan.options.maxColors)));
       job.flat = labelFlatColors(src, {source.palette.begin(), source.palette.begin() + static_cast<std::ptrdiff_t>(n)},
-                                 source.tightShare, plan);
+                                 source.tightShare, job.plan);
       job.scale = static_cast<double>(job.flat.width) / src.width;
       break;
     }
     case Pipeline::engine:
-      job.pixels = engineWorkingPixels(src, plan);
+      job.pixels = engineWorkingPixels(src, job.plan);
       job.scale = static_cast<double>(job.pixels.width) / src.width;
       break;
   }

@@ -21,11 +21,14 @@ namespace kp {
 
 inline constexpr int64_t kMaxVectoriseSourcePixels = 64ll << 20;  // an SVG opened at its natural size can be huge
 
-// What the worker reads of the image analysis.
+// What the worker reads of the image analysis. The plan's lengths and the checkerboard's squares are
+// in pixels of the analysed image; the pixels traced may be a re-read of the original at more pixels
+// (a plan working above the analysed size), and then those lengths grow with them.
 struct VectoriseSource {
   std::vector<Rgb8> palette;  // most present first
   double tightShare = 1;
   std::optional<FakeBackground> fakeBackground;
+  int32_t width = 0;  // width of the analysed image; 0: the traced pixels' own
 };
 
 [[nodiscard]] VectoriseSource vectoriseSource(const ImageAnalysis& analysis);

@@ -155,4 +155,10 @@ VectorisePlan buildVectorisePlan(const ImageAnalysis& analysis, const VectoriseS
   return plan;
 }
 
+int32_t vectoriseSourceSide(const ImageAnalysis& analysis, const VectorisePlan& plan, int64_t nativeLong) {
+  const int64_t have = std::max(analysis.width, analysis.height);
+  const int64_t side = std::min<int64_t>(std::max(plan.workWidth, plan.workHeight), nativeLong);
+  return !analysis.fakeBackground && side > have ? static_cast<int32_t>(side) : 0;
+}
+
 }  // namespace kp

@@ -68,4 +68,10 @@ struct VectorisePlan {
 // Fails with a Portuguese line on an unknown kind or quality.
 [[nodiscard]] VectorisePlan buildVectorisePlan(const ImageAnalysis& analysis, const VectoriseSettings& settings);
 
+// The longer side at which the original (`nativeLong` px on its longer side) is read again for the
+// run: the plan's working side, at most the original's own, when that is more than the analysed
+// image holds; 0 when the analysed image serves (also with a painted checkerboard, which is removed
+// at the size it was found).
+[[nodiscard]] int32_t vectoriseSourceSide(const ImageAnalysis& analysis, const VectorisePlan& plan, int64_t nativeLong);
+
 }  // namespace kp

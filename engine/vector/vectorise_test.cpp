@@ -6,6 +6,7 @@
 
 #include "engine/core/error.h"
 #include "engine/vector/vectorise_json.h"
+#include "engine/vector/vectorise_prepare.h"
 
 namespace kp {
 namespace {
@@ -132,6 +133,89 @@ TEST(Vectorise, FlatAndEngineGiveValidatedFilesWithThePaletteColours) {
     EXPECT_EQ(out.stats.paths, 2) << kind;
     EXPECT_NE(out.svg.find("#dc1e28"), std::string::npos) << kind;
     EXPECT_EQ(out.stats.viewWidth, job.workWidth());
+  }
+}
+
+TEST(VectorisePlan, TheOriginalIsReadAgainOnlyForAPlanAboveTheAnalysedImage) {
+  struct Case {
+    int64_t nativeLong;
+    bool mono, checkerboard;
+    int32_t side;
+  } cases[] = {
+      {4000, true, false, 2400},  // mono works at 2400 px: read at that size
+      {2200, true, false, 2200},  // never more than the original's own pixels
+      {2048, true, false, 0},     // the analysed image is the original
+      {4000, false, false, 0},    // the engine plan works below 2048 px
+      {4000, true, true, 0},      // a painted checkerboard is removed at the analysed size
+  };
+  for (const Case& c : cases) {
+    ImageAnalysis a = analysisOf(2048, 1536);
+    if (c.checkerboard) a.fakeBackground = FakeBackground{255, 204, 8};
+    VectoriseSettings s;
+    s.kind = "illustration";
+    if (c.mono) s.mono = VectoriseMono{{0, 0, 0}, false};
+    EXPECT_EQ(vectoriseSourceSide(a, buildVectorisePlan(a, s), c.nativeLong), c.side) << c.nativeLong << " " << c.mono;
+  }
+}
+
+TEST(Vectorise, LengthsStayInPixelsOfTheAnalysedImageWhenTheOriginalIsReadLarger) {
+  // A disc and a 3 px speck (under the 4 px speckle size), and the same art read at twice the size:
+  // traced with the plan of the smaller image, both drop the speck and give the same working size.
+  auto art = [](int32_t k) {
+    return filled(100 * k, 100 * k, [k](int32_t x, int32_t y) -> std::array<uint8_t, 4> {
+      const double dx = x / double(k) - 60, dy = y / double(k) - 60;
+      if (dx * dx + dy * dy < 30 * 30) return {0, 0, 0, 255};
+      if (x / k >= 10 && x / k < 13 && y / k >= 10 && y / k < 13) return {0, 0, 0, 255};
+      return {255, 255, 255, 255};
+    });
+  };
+  const ImageAnalysis a = analysisOf(100, 100);
+  VectoriseSettings s;
+  s.mono = VectoriseMono{{0, 0, 0}, false};
+  s.smooth = 0;
+  const VectorisePlan plan = buildVectorisePlan(a, s);
+  for (int32_t k : {1, 2}) {
+    const Raster img = art(k);
+    const VectoriseJob job = prepareVectorise(img.view(), vectoriseSource(a), plan);
+    const NormalisedSvg out = finishVectorise(traceVectorise(job), job, 0, 0);
+    EXPECT_EQ(out.stats.paths, 1) << k;
+    EXPECT_EQ(job.workWidth(), plan.workWidth) << k;
+  }
+}
+
+TEST(VectorisePrepare, SmoothingFollowsTheWindowFormulaEverywhere) {
+  // Flat areas (left as they are without summing), a noisy band, a transparent hole and the image's
+  // edges: every pixel equals the weighted mean of its window written out plainly.
+  const Raster img = filled(40, 30, [](int32_t x, int32_t y) -> std::array<uint8_t, 4> {
+    if (x >= 14 && x < 18 && y >= 10 && y < 14) return {0, 0, 0, 0};
+    if (y >= 20) return {static_cast<uint8_t>((x * 37 + y * 91) % 60 + 100), 80, static_cast<uint8_t>(y * 5), 255};
+    return x < 25 ? std::array<uint8_t, 4>{200, 40, 40, 255} : std::array<uint8_t, 4>{190, 50, 45, 200};
+  });
+  for (int32_t radius : {2, 3, 5}) {
+    const double sigma = 16, spatialSigma = std::max(1.0, radius / 1.5);
+    const Raster out = smoothPreservingEdges(img, radius, sigma);
+    for (int32_t y = 0; y < img.height; ++y)
+      for (int32_t x = 0; x < img.width; ++x) {
+        const uint8_t* c = img.pixel(x, y);
+        std::array<uint8_t, 4> want{c[0], c[1], c[2], c[3]};
+        if (c[3] >= 128) {
+          double sum[3] = {0, 0, 0}, total = 0;
+          for (int32_t ny = y - radius; ny <= y + radius; ++ny)
+            for (int32_t nx = x - radius; nx <= x + radius; ++nx) {
+              if (nx < 0 || ny < 0 || nx >= img.width || ny >= img.height || img.pixel(nx, ny)[3] < 128) continue;
+              const uint8_t* p = img.pixel(nx, ny);
+              const int32_t d2 = (p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]);
+              const double wgt = std::exp(-((nx - x) * (nx - x) + (ny - y) * (ny - y)) / (2 * spatialSigma * spatialSigma)) *
+                                 std::exp(-8.0 * std::min(1023, d2 / 8) / (2 * sigma * sigma));
+              for (int k = 0; k < 3; ++k) sum[k] += p[k] * wgt;
+              total += wgt;
+            }
+          for (int k = 0; k < 3; ++k) want[static_cast<size_t>(k)] = static_cast<uint8_t>(std::lround(sum[k] / total));
+        }
+        const uint8_t* got = out.pixel(x, y);
+        for (int k = 0; k < 4; ++k)
+          ASSERT_NEAR(got[k], want[static_cast<size_t>(k)], k < 3 ? 1 : 0) << "radius " << radius << " at " << x << "," << y;
+      }
   }
 }
 

@@ -45,6 +45,10 @@
 //   int32_t kp_vectorise_plan(const char* analysisJson, uint32_t length, const char* settingsJson,
 //                             uint32_t settingsLength)
 //     Result: the plan JSON built from the analysis and the settings (vectorise_json.h).
+//   int32_t kp_vectorise_source_side(const char* analysisJson, uint32_t length, const char* planJson,
+//                                    uint32_t planLength, double nativeLong)
+//     Result: the longer side at which to read the original again for the run, 0 for none
+//     (vectoriseSourceSide in vectorise_plan.h).
 //   int32_t kp_vectorise_prepare(const uint8_t* rgba, int32_t width, int32_t height,
 //                                const char* analysisJson, uint32_t length, const char* planJson,
 //                                uint32_t planLength)
@@ -52,6 +56,7 @@
 //   int32_t kp_vectorise_trace()    the prepared work is traced.
 //   int32_t kp_vectorise_finish(double widthMm, double heightMm)
 //     Normalised and validated. Result: {"svg","stats":{…},"workWidth","workHeight"}.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -115,6 +120,16 @@ KP_EXPORT int32_t kp_vectorise_plan(const char* analysisJson, uint32_t length, c
   return kp::wasm::guarded([&] {
     kp::wasm::setResult(kp::vectorisePlanToJson(kp::buildVectorisePlan(
         kp::vectoriseAnalysisFromJson({analysisJson, length}), kp::vectoriseSettingsFromJson({settingsJson, settingsLength}))));
+  });
+}
+
+KP_EXPORT int32_t kp_vectorise_source_side(const char* analysisJson, uint32_t length, const char* planJson,
+                                           uint32_t planLength, double nativeLong) {
+  return kp::wasm::guarded([&] {
+    const double native = std::isfinite(nativeLong) ? std::clamp(nativeLong, 1.0, 1e9) : 1e9;  // an opened SVG: any size
+    const int32_t side = kp::vectoriseSourceSide(kp::vectoriseAnalysisFromJson({analysisJson, length}),
+                                                 kp::vectorisePlanFromJson({planJson, planLength}), static_cast<int64_t>(native));
+    kp::wasm::setResult(std::to_string(side));
   });
 }
 

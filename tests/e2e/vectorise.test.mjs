@@ -4,7 +4,7 @@
 // belong to each tab and come back with a saved project.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { readFileSync } from 'node:fs'
+import { readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { it } from 'node:test'
 import { openEmpty, useStudio } from './support/browser.mjs'
@@ -157,5 +157,42 @@ it('keeps the settings of each tab', async () => {
   await page().getByText('Projeto aberto.').first().waitFor()
   await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
   await pressed('Cor única', 'Branco')
+  assert.deepEqual(s.b.errors, [])
+})
+
+it('runs on the original read again when the plan works above the image shown', async () => {
+  // What each run hands the vectorise worker: the size of its pixels.
+  await page().addInitScript(() => {
+    window.kpRunSizes = []
+    const post = Worker.prototype.postMessage
+    Worker.prototype.postMessage = function (m, ...rest) {
+      if (m?.type === 'run' && 'planJson' in m) window.kpRunSizes.push([m.width, m.height])
+      return post.call(this, m, ...rest)
+    }
+  })
+  await openEmpty(page(), s.url)
+  const vectoriseMono = async (name) => {
+    await page().locator('.image-name').getByText(name).waitFor()
+    await page().locator('.rail-tool', { hasText: 'Vetorizar' }).click()
+    await panel().getByRole('button', { name: 'Cor única' }).click()
+    await panel().getByText('Cor única: tudo o que não é fundo', { exact: false }).waitFor()
+    await page().waitForFunction(() => !document.querySelector('.vectorise-panel button.primary')?.disabled)
+    await panel().getByRole('button', { name: 'Vetorizar imagem' }).click()
+    await panel().getByRole('heading', { name: 'Resultado pronto' }).waitFor({ timeout: 60_000 })
+  }
+  // 3000 × 2000 px, shown at 2048 × 1365: single colour works at 2400 px, which the file has.
+  const big = join(dir, 'grande.png')
+  execFileSync('convert', ['-size', '3000x2000', 'xc:white', '-fill', '#111', '-draw', 'circle 1500,1000 1500,300', big])
+  const [chooser] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.empty-viewer').getByRole('button', { name: 'Enviar imagem' }).click()])
+  await chooser.setFiles(big)
+  await vectoriseMono('grande.png')
+  // An SVG of 400 × 200 is drawn again by the engine at the 2400 px of the plan.
+  const svg = join(dir, 'marca.svg')
+  writeFileSync(svg, '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200"><path d="M20 20h360v160H20z" fill="#1565c0"/></svg>')
+  await page().locator('.rail-tool', { hasText: 'Imagem' }).click()
+  const [again] = await Promise.all([page().waitForEvent('filechooser'), page().locator('.image-panel').getByRole('button', { name: 'Abrir outra arte' }).click()])
+  await again.setFiles(svg)
+  await vectoriseMono('marca.svg')
+  assert.deepEqual(await page().evaluate(() => window.kpRunSizes), [[2400, 1600], [2400, 1200]])
   assert.deepEqual(s.b.errors, [])
 })

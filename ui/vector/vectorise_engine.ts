@@ -10,6 +10,13 @@ export function planIn(m: EngineModule, analysisJson: string, settingsJson: stri
   return JSON.parse(takeResultText(m)) as VectorisePlan
 }
 
+/** The longer side at which the original (`nativeLong` px on its longer side; Infinity for an opened
+ *  SVG, drawn at any size) is read again for a run of `planJson`, or 0 when the analysed image serves. */
+export function sourceSideIn(m: EngineModule, analysisJson: string, planJson: string, nativeLong: number): number {
+  withText(m, analysisJson, (a, al) => withText(m, planJson, (p, pl) => callEngine(m, '_kp_vectorise_source_side', a, al, p, pl, nativeLong)))
+  return Number(takeResultText(m))
+}
+
 export function vectoriseIn(
   m: EngineModule,
   run: VectoriseRun,

@@ -1,23 +1,26 @@
 // The one owner of the Vetorizar tool's live state in the page (its settings and source choice are the
 // active artwork's, in the studio): the analysis of the source image (once per load), the plan of the next run, the run's phase, number and failure, and
-// the client of the vectorise worker. A finished run becomes the artwork's vector (a version with the
-// tool's record) and opens in the vector editor.
+// the client of the vectorise worker. A plan working above the source image (at most 2048 px) runs on
+// the original read again at the plan's size. A finished run becomes the artwork's vector (a version
+// with the tool's record) and opens in the vector editor.
 import { computed, signal } from '@preact/signals'
-import { analyzeImage } from '../../../engine/image_client'
+import { analyzeImage, readRegion, svgWindow } from '../../../engine/image_client'
+import { REGION_CACHE_MAX_PIXELS } from '../../../engine/image_engine'
 import { loadEngine } from '../../../engine/module'
 import { WorkerCancelled } from '../../../engine/worker_client'
 import { settingsJson, settingsKey, type VectoriseSettings, type VectoriseSourcePick } from '../../../vector/settings'
 import { VectoriseClient } from '../../../vector/vectorise_client'
-import { planIn } from '../../../vector/vectorise_engine'
+import { planIn, sourceSideIn } from '../../../vector/vectorise_engine'
 import type { VectorisePhase, VectorisePlan } from '../../../workers/vectorise_protocol'
 import type { ImageAnalysis } from '../../../workers/image_protocol'
 import type { RasterImage, WorkImage } from '../../document/artwork'
-import { frameKey } from '../../document/crop_frame'
+import { croppedNativeSize, frameKey, frameToPixels, type CropFrame } from '../../document/crop_frame'
 import { cutRegion } from '../../crop/current_image'
 import { commitVersion, type Studio } from '../../document/studio'
 import { notify, state, updateStudio } from '../../store'
 import { recordOf, withRecord } from '../tool_record'
 import { cropRecord } from '../recorte_record'
+import { isVectorArt } from '../../export/vector_print'
 import { vectorRecord, type VectorResult } from '../vetorizar_record'
 import { openVector } from '../vetor_editor/editor_store'
 import { readyStatus } from './vector_texts'
@@ -42,7 +45,8 @@ export const sourcePick = computed(() => state.value.vectorise.source)
 let client: VectoriseClient | null = null
 let runNumber = 0
 
-export type VectoriseSource = Readonly<{ key: string; raster: RasterImage; physicalCm: Readonly<{ w: number; h: number }> }>
+/** The image a run reads, the region of the original it shows (null: the whole) and its print size. */
+export type VectoriseSource = Readonly<{ key: string; raster: RasterImage; frame: CropFrame | null; physicalCm: Readonly<{ w: number; h: number }> }>
 
 let region: { key: string; raster: RasterImage } | null = null // the last cropped region, cut once
 
@@ -57,10 +61,10 @@ export function sourceOf(s: Studio, pick: VectoriseSourcePick): VectoriseSource 
     if (region?.key !== key) region = { key, raster: cutRegion(image.canvas, frame) }
     const { raster } = region
     const w = s.cfg.widthCm
-    return { key, raster, physicalCm: { w, h: (w * raster.height) / raster.width } }
+    return { key, raster, frame, physicalCm: { w, h: (w * raster.height) / raster.width } }
   }
   const w = s.cfg.widthCm / (frame ? frame.w : 1)
-  return { key: `${image.key}|original`, raster: image.canvas, physicalCm: { w, h: w * image.aspect } }
+  return { key: `${image.key}|original`, raster: image.canvas, frame: null, physicalCm: { w, h: w * image.aspect } }
 }
 
 export const currentSource = computed(() => sourceOf(state.value, sourcePick.value))
@@ -106,6 +110,29 @@ export function showInEditor(image: WorkImage, kept: VectorResult): Promise<void
   return openVector(`vetorizado:${image.key}:${id}`, kept.svg)
 }
 
+/** The pixels a run reads: the source image, or the original read again at the plan's working size
+ *  when the plan works above it (the export's re-read; an opened SVG drawn by the engine). A failed
+ *  re-read leaves the run on the source image. */
+async function runPixels(image: WorkImage, source: VectoriseSource, analysisJson: string, planJson: string): Promise<RasterImage> {
+  const { raster, frame } = source
+  if (!image.file) return raster
+  const vector = isVectorArt(image)
+  const native = croppedNativeSize(frame, image.native)
+  const side = sourceSideIn(await loadEngine(), analysisJson, planJson, vector ? Infinity : Math.max(native.w, native.h))
+  if (!side) return raster
+  try {
+    const k = side / Math.max(raster.width, raster.height)
+    const size = [Math.max(1, Math.round(raster.width * k)), Math.max(1, Math.round(raster.height * k))] as const
+    const rect = frame ? frameToPixels(frame, image.native.w, image.native.h) : { left: 0, top: 0, width: image.native.w, height: image.native.h }
+    const cacheKey = image.native.w * image.native.h <= REGION_CACHE_MAX_PIXELS ? String(image.key) : null
+    const r = vector ? await svgWindow(image.file, frame ?? { x: 0, y: 0, w: 1, h: 1 }, ...size) : await readRegion(image.file, rect, side, cacheKey)
+    return { width: r.width, height: r.height, data: new Uint8ClampedArray(r.data) }
+  } catch (e) {
+    console.warn('vetorização: o original não foi relido no tamanho do plano', e)
+    return raster
+  }
+}
+
 export async function runVectorise(): Promise<void> {
   const image = state.value.image
   const source = currentSource.value
@@ -116,16 +143,20 @@ export async function runVectorise(): Promise<void> {
   const chosen = settings.value
   failure.value = null
   phase.value = 'load'
-  const { raster, physicalCm: cm } = source
+  const cm = source.physicalCm
+  const analysisJson = JSON.stringify(a.value)
+  const planJson = JSON.stringify(p)
   client ??= new VectoriseClient()
   try {
+    const raster = await runPixels(image, source, analysisJson, planJson)
+    if (n !== runNumber) return // cancelled or replaced while the original was read
     const result = await client.run(
       {
         rgba: new Uint8Array(raster.data.buffer, raster.data.byteOffset, raster.data.byteLength),
         width: raster.width,
         height: raster.height,
-        analysisJson: JSON.stringify(a.value),
-        planJson: JSON.stringify(p),
+        analysisJson,
+        planJson,
         physical: { widthMm: cm.w * 10, heightMm: cm.h * 10 },
       },
       (ph) => {
