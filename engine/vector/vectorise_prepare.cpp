@@ -101,6 +101,33 @@ Raster bilinearResample(RasterView src, int32_t width, int32_t height) {
   return out;
 }
 
+// Marks the pixels whose whole window of side 2 * radius + 1 lies in the image and holds one opaque
+// colour: their weighted mean is their own colour, so the smoothing leaves them as they are. Runs of
+// equal opaque pixels along the rows, then runs of such row windows down the columns.
+std::vector<uint8_t> uniformWindows(const Raster& image, int32_t radius) {
+  const int32_t w = image.width, h = image.height, side = 2 * radius + 1;
+  const size_t n = static_cast<size_t>(int64_t{w} * h);
+  std::vector<uint8_t> rowUniform(n, 0), uniform(n, 0);
+  auto same = [](const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t run = 0;
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t* p = image.pixel(x, y);
+      run = p[3] < 128 ? 0 : run > 0 && same(p, p - 4) ? run + 1 : 1;
+      if (run >= side) rowUniform[static_cast<size_t>(int64_t{y} * w + x - radius)] = 1;
+    }
+  }
+  for (int32_t x = radius; x < w - radius; ++x) {
+    int32_t run = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      const bool row = rowUniform[static_cast<size_t>(int64_t{y} * w + x)] != 0;
+      run = !row ? 0 : run > 0 && same(image.pixel(x, y), image.pixel(x, y - 1)) ? run + 1 : 1;
+      if (run >= side) uniform[static_cast<size_t>(int64_t{y - radius} * w + x)] = 1;
+    }
+  }
+  return uniform;
+}
+
 }  // namespace
 
 Raster resampleRgba(RasterView src, int32_t width, int32_t height) {
@@ -114,35 +141,38 @@ Raster resampleRgba(RasterView src, int32_t width, int32_t height) {
 }
 
 Raster smoothPreservingEdges(const Raster& image, int32_t radius, double rangeSigma) {
-  const int32_t w = image.width, h = image.height;
+  const int32_t w = image.width, h = image.height, side = 2 * radius + 1;
   const double spatialSigma = std::max(1.0, radius / 1.5);
-  std::vector<double> spatial(static_cast<size_t>((2 * radius + 1) * (2 * radius + 1)));
+  std::vector<double> spatial(static_cast<size_t>(side * side));
   for (int32_t dy = -radius; dy <= radius; ++dy)
     for (int32_t dx = -radius; dx <= radius; ++dx)
-      spatial[static_cast<size_t>((dy + radius) * (2 * radius + 1) + dx + radius)] =
-          det::exp(-(dx * dx + dy * dy) / (2 * spatialSigma * spatialSigma));
+      spatial[static_cast<size_t>((dy + radius) * side + dx + radius)] = det::exp(-(dx * dx + dy * dy) / (2 * spatialSigma * spatialSigma));
   double range[1024];
   for (int32_t q = 0; q < 1024; ++q) range[q] = det::exp(-8.0 * q / (2 * rangeSigma * rangeSigma));
+  const std::vector<uint8_t> uniform = uniformWindows(image, radius);
   Raster out = image;
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const uint8_t* c = image.pixel(x, y);
-      if (c[3] < 128) continue;
+      if (c[3] < 128 || uniform[static_cast<size_t>(int64_t{y} * w + x)]) continue;
       double sum[3] = {0, 0, 0}, total = 0;
-      for (int32_t dy = -radius; dy <= radius; ++dy) {
-        const int32_t ny = y + dy;
-        if (ny < 0 || ny >= h) continue;
-        for (int32_t dx = -radius; dx <= radius; ++dx) {
-          const int32_t nx = x + dx;
-          if (nx < 0 || nx >= w) continue;
-          const uint8_t* p = image.pixel(nx, ny);
-          if (p[3] < 128) continue;
-          const int32_t dr = p[0] - c[0], dg = p[1] - c[1], db = p[2] - c[2];
-          const int32_t q = std::min(1023, (dr * dr + dg * dg + db * db) / 8);
-          const double wgt = spatial[static_cast<size_t>((dy + radius) * (2 * radius + 1) + dx + radius)] * range[q];
-          for (int k = 0; k < 3; ++k) sum[k] += p[k] * wgt;
-          total += wgt;
+      auto add = [&](const uint8_t* p, double spatialWeight) {
+        if (p[3] < 128) return;
+        const int32_t dr = p[0] - c[0], dg = p[1] - c[1], db = p[2] - c[2];
+        const double wgt = spatialWeight * range[std::min(1023, (dr * dr + dg * dg + db * db) / 8)];
+        for (int k = 0; k < 3; ++k) sum[k] += p[k] * wgt;
+        total += wgt;
+      };
+      if (x >= radius && x < w - radius && y >= radius && y < h - radius) {
+        const double* sw = spatial.data();
+        for (int32_t dy = -radius; dy <= radius; ++dy) {
+          const uint8_t* p = image.pixel(x - radius, y + dy);
+          for (int32_t k = 0; k < side; ++k, p += 4) add(p, *sw++);
         }
+      } else {
+        for (int32_t dy = std::max(-radius, -y); dy <= std::min(radius, h - 1 - y); ++dy)
+          for (int32_t dx = std::max(-radius, -x); dx <= std::min(radius, w - 1 - x); ++dx)
+            add(image.pixel(x + dx, y + dy), spatial[static_cast<size_t>((dy + radius) * side + dx + radius)]);
       }
       uint8_t* o = out.pixel(x, y);
       for (int k = 0; k < 3; ++k) o[k] = toByte(sum[k] / total);
