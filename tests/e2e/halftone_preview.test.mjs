@@ -72,11 +72,18 @@ it('paints windows of the plan that equal the preview raster at its scale, in th
           for (let x = 0; x < w * 4; x++) if (part[y * w * 4 + x] !== full[((top + y) * width + left) * 4 + x]) differing++
         const whole = await paint(data.pid, { scale: data.scale, offsetX: 0, offsetY: 0, width, height })
         const inked = part.filter((_, i) => i % 4 === 3 && part[i] > 0).length
-        // A build asked for the stage's window at screen resolution answers with that window painted.
-        const view = { scale: 23.7, offsetX: -0.31, offsetY: 1.2, width: 517, height: 333 }
+        // A build asked for the stage's window at screen resolution answers with that window painted
+        // (cells of 3,4 px); for a window where cells would be 1,6 px, with the whole preview raster.
+        const view = { scale: 41.3, offsetX: -0.31, offsetY: 1.2, width: 517, height: 333 }
         const built = await build(source, ht.settings({ ...over, widthCm: 20, lpi: 31 }), 15, view)
         const painted = await paint(built.data.pid, view)
-        const windowed = { window: built.data.window, digest: await ht.digest(built.data.raster.data), painted: await ht.digest(painted.data) }
+        const dense = (await build(source, ht.settings({ ...over, widthCm: 20, lpi: 31 }), 15, { ...view, scale: 20 })).data
+        const windowed = {
+          window: built.data.window,
+          digest: await ht.digest(built.data.raster.data),
+          painted: await ht.digest(painted.data),
+          dense: [dense.window, dense.raster.width, dense.raster.height],
+        }
         out.push({ place, mode: over.processing, differing, same: (await ht.digest(whole.data)) === (await ht.digest(data.raster.data)), inked, windowed })
       }
     }
@@ -87,8 +94,9 @@ it('paints windows of the plan that equal the preview raster at its scale, in th
     assert.equal(c.differing, 0, `${c.place} ${c.mode}`)
     assert.equal(c.same, true, `${c.place} ${c.mode}`)
     assert.ok(c.inked > 1000, `${c.place} ${c.mode}: the window holds ink`)
-    assert.deepEqual(c.windowed.window, { scale: 23.7, offsetX: -0.31, offsetY: 1.2, width: 517, height: 333 })
+    assert.deepEqual(c.windowed.window, { scale: 41.3, offsetX: -0.31, offsetY: 1.2, width: 517, height: 333 })
     assert.equal(c.windowed.digest, c.windowed.painted, `${c.place} ${c.mode}: the build's window`)
+    assert.deepEqual(c.windowed.dense, [{ scale: 60, offsetX: 0, offsetY: 0, width: 1200, height: 900 }, 1200, 900], `${c.place} ${c.mode}`)
   }
   // The worker and the page paint the build's window alike.
   assert.deepEqual(checks.filter((c) => c.place === 'worker').map((c) => c.windowed), checks.filter((c) => c.place === 'page').map((c) => c.windowed))

@@ -1,7 +1,8 @@
 // The live preview's plans, the same in the plan worker and in the page: sources registered once
 // (they stay in module memory with their pyramid and analysis), a plan built from a settings record
-// and painted for the window the stage shows (or into its whole preview raster), and windows of the
-// latest plan painted at any scale for the exact view, and its mask. One host per thread owns its sources, its latest plan and its paint buffer.
+// and painted for the window the stage shows (or into its whole preview raster when its dots are too
+// fine for the screen), and windows of the latest plan painted at any scale for the exact view, and
+// its mask. One host per thread owns its sources, its latest plan and its paint buffer.
 import { callEngine, takeResultBytes, takeResultText, withBytes, withText } from '../engine/engine'
 import type { EngineModule } from '../engine/module'
 import type { BackgroundOutcome, ExportSize, PaintWindow, PlanRaster, PreviewData, PreviewSource } from '../workers/halftone_protocol'
@@ -21,6 +22,11 @@ export const previewSize = (widthCm: number, heightCm: number, scale: number) =>
   width: Math.max(1, Math.round(widthCm * scale)),
   height: Math.max(1, Math.round(heightCm * scale)),
 })
+
+/** Below this many screen pixels a cell, or without dots, the preview raster stands for the plan:
+ *  dots painted straight at the screen's resolution would alias into a pattern of their own. */
+export const RASTER_CELL_PX = 2.6
+export const exactOnScreen = (dotCount: number, cellCm: number, scale: number) => dotCount > 0 && cellCm * scale >= RASTER_CELL_PX
 
 /** The window of a plan's whole preview raster. */
 export const previewWindow = (widthCm: number, heightCm: number, scale: number): PaintWindow => ({
@@ -86,7 +92,8 @@ export function planHost(m: EngineModule) {
     has: (sid: number) => sources.has(sid),
     /** Sources held, oldest first. */
     held: () => [...sources.keys()],
-    /** Plan `settings` on source `sid`, painted for `view` (its whole preview raster without one). */
+    /** Plan `settings` on source `sid`, painted for `view` when its dots can be shown there at that
+     *  scale, else (or without a view) into its whole preview raster. */
     build(sid: number, settings: string, heightCm: number, view: PaintWindow | null = null): { data: PreviewData; timing: { plan: number; bitmap: number } } {
       const held = sources.get(sid)
       if (held === undefined) throw new Error(SOURCE_MISSING)
@@ -98,10 +105,11 @@ export function planHost(m: EngineModule) {
       latestPlan = plan
       const t1 = performance.now()
       const scale = previewScale(plan.widthCm, plan.heightCm, cellOf(plan.cellCm, settings))
-      const window = view ?? previewWindow(plan.widthCm, plan.heightCm, scale)
+      const cellCm = cellOf(plan.cellCm, settings)
+      const window = view && exactOnScreen(plan.dotCount, cellCm, view.scale) ? view : previewWindow(plan.widthCm, plan.heightCm, scale)
       const raster = paint(plan.pid, window)
       const { pid, ...summary } = plan
-      const data = { pid, plan: { ...summary, cellCm: cellOf(plan.cellCm, settings) }, scale, window, raster, background: held.background }
+      const data = { pid, plan: { ...summary, cellCm }, scale, window, raster, background: held.background }
       return { data, timing: { plan: t1 - t0, bitmap: performance.now() - t1 } }
     },
     /** A window of plan `pid` (the latest one) at any scale. */

@@ -1,9 +1,10 @@
 // The halftone tool's stage: the live preview on the chosen background, in the views "Resultado",
 // "Pontos reais" (print scale) and "Comparação" (the original beside the result or the plan's mask,
-// with the eyedropper). At rest the stage shows the plan painted for the art's part of the canvas at
-// screen resolution (a new plan arrives painted for the window last shown); while the view moves, or
-// until the window in view is painted, the plan's preview raster (asked when first needed) or the
-// last painted window stands in, drawn where it belongs.
+// with the eyedropper). Closer views show the plan painted for the art's part of the canvas at screen
+// resolution (a new plan arrives painted for the window last shown); dense or moving screens draw
+// the plan's preview raster (a new plan arrives as one when its dots are too fine for the window,
+// else it is asked when first needed). Until the picture wanted is there, the last one stands in,
+// drawn where it belongs.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks'
 import { printedHeightCm } from '../document/artwork'
 import { currentImage } from '../crop/current_image'
@@ -21,6 +22,7 @@ import {
   backgroundFill,
   COMPARE_SIDES,
   compareSide,
+  drawsRaster,
   DTF_TEST_LABEL,
   DTF_TEST_NAME,
   DTF_TEST_TIP,
@@ -194,21 +196,29 @@ export function HalftoneView(props: StageViewProps) {
     const w = artWindow(m, widthCm, heightCm, top, ctx.canvas.width, ctx.canvas.height)
     followStageWindow(w)
     if (!w) return true
+    const d = plan.built.data
+    const v = info.visible
+    const visibleArt = Math.max(0, Math.min(v.x + v.w, widthCm) - Math.max(v.x, 0)) * Math.max(0, Math.min(v.y + v.h, top + heightCm) - Math.max(v.y, top))
+    const wantsRaster = drawsRaster(d.plan.dotCount, d.plan.cellCm, info.scale, info.interacting, visibleArt)
     const e = exact.current
-    if (e?.key === windowKey(plan.version, w)) {
-      // The canvas's own pixels: drawn unscaled at the window's corner.
-      ctx.save()
-      ctx.setTransform(1, 0, 0, 1, 0, 0)
-      const x = Math.round(w.offsetX * m.a + m.e), y = Math.round((w.offsetY + top) * m.a + m.f)
-      if (layers.silhouette) ctx.drawImage((e.silhouette ??= silhouette(e.picture)), x, y)
-      if (layers.plan) ctx.drawImage(e.picture, x, y)
-      ctx.restore()
-      return true
+    if (!wantsRaster) {
+      const key = windowKey(plan.version, w)
+      if (e?.key === key) {
+        // The canvas's own pixels: drawn unscaled at the window's corner.
+        ctx.save()
+        ctx.setTransform(1, 0, 0, 1, 0, 0)
+        const x = Math.round(w.offsetX * m.a + m.e), y = Math.round((w.offsetY + top) * m.a + m.f)
+        if (layers.silhouette) ctx.drawImage((e.silhouette ??= silhouette(e.picture)), x, y)
+        if (layers.plan) ctx.drawImage(e.picture, x, y)
+        ctx.restore()
+        return true
+      }
+      if (!info.interacting) askExact(plan, w, key)
     }
-    if (info.interacting) askRaster(plan)
-    else askExact(plan, w, windowKey(plan.version, w))
+    if (wantsRaster || info.interacting) askRaster(plan)
     const r = raster.current
-    const standIn = [r, e].find((p) => p?.version === plan.version) ?? r ?? e
+    const shown = wantsRaster ? [r] : [r, e]
+    const standIn = shown.find((p) => p?.version === plan.version) ?? r ?? e
     if (standIn) drawPainted(ctx, standIn)
     return standIn?.version === plan.version
   }

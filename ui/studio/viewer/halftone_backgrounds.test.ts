@@ -1,6 +1,21 @@
-// The window of the plan the halftone stage paints at screen resolution, and what each background draws of the plan.
+// When the halftone stage draws the preview raster instead of the exact dots, the window of the plan
+// it paints at screen resolution, and what each background draws of the plan.
 import { describe, expect, it } from 'vitest'
-import { artWindow, layersOf } from './halftone_backgrounds'
+import { artWindow, drawsRaster, layersOf } from './halftone_backgrounds'
+
+describe('drawsRaster', () => {
+  it.each([
+    // dots, cellCm, screen px per cm, interacting, visible cm², raster
+    [0, 0.1, 100, false, 1, true], // no dots: a raster plan
+    [500, 0.1, 25.9, false, 1, true], // cells under 2.6 screen pixels
+    [500, 0.1, 26, false, 1, false],
+    [500, 0.1, 40, true, 900.1, true], // moving over more than 90 000 cells
+    [500, 0.1, 40, true, 900, false],
+    [500, 0.1, 40, false, 5000, false], // at rest: the exact dots
+  ] as const)('%s dots, cell %s cm at %s px/cm, moving %s over %s cm²', (dots, cell, s, moving, area, raster) => {
+    expect(drawsRaster(dots, cell, s, moving, area)).toBe(raster)
+  })
+})
 
 describe('artWindow', () => {
   it.each([

@@ -1,6 +1,7 @@
 // The halftone views' choices ("Visualizar", the comparison's right side, "Fundo da visualização"), the backgrounds they are
-// drawn on (two of them diagnostics of the print file's alpha) and the window of the plan painted for the stage.
+// drawn on (two of them diagnostics of the print file's alpha), the raster-or-exact decision and the window of the plan painted for the stage.
 import { signal } from '@preact/signals'
+import { exactOnScreen } from '../../halftone/preview_engine'
 import type { PaintWindow } from '../../workers/halftone_protocol'
 
 export type HalftoneViewId = 'resultado' | 'pontos' | 'comparacao'
@@ -80,6 +81,15 @@ export const layersOf = (id: BackgroundId): { silhouette: boolean; plan: boolean
   silhouette: id === 'alpha' || id === 'whitebase',
   plan: id !== 'alpha',
 })
+
+export const RASTER_INTERACTING_CELLS = 90_000
+
+/** Whether the preview raster is drawn instead of the exact dots (s = screen pixels per cm; the
+ *  visible area in cm² of the art). */
+export function drawsRaster(dotCount: number, cellCm: number, s: number, interacting: boolean, visibleArtCm2: number): boolean {
+  if (!exactOnScreen(dotCount, cellCm, s)) return true
+  return interacting && visibleArtCm2 / (cellCm * cellCm) > RASTER_INTERACTING_CELLS
+}
 
 /** The part of a canvas that the art covers, as the window of the plan to paint there at screen
  *  resolution: `m` maps cm of the stage (the art's top edge at `top`) to canvas pixels, the window

@@ -2,8 +2,9 @@
 // page when the worker cannot run or failed) when the current image or the plan's settings change,
 // 20 ms after a change that finds the preview at rest and 150 ms after a change that comes while one
 // is still waiting or being built (a slider drag); a newer change cancels the timer and the
-// outstanding build. Each build paints the plan for the window the stage last showed, so new dots
-// reach the screen without painting the whole preview raster first.
+// outstanding build. Each build paints the plan for the window the stage last showed (where its dots
+// are not too fine for the screen), so new dots reach a close view without painting the whole preview
+// raster first.
 import { effect } from '@preact/signals'
 import { printedHeightCm, type RasterImage } from '../document/artwork'
 import { currentImage } from '../crop/current_image'
