@@ -11,7 +11,16 @@ namespace {
 
 double luma(const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
 
+constexpr double kCleanDoubt = 0.05;
+
 }  // namespace
+
+bool keepsModelEdge(const AiOp& op) {
+  if (op.face) return false;
+  int64_t foreground = 0, half = 0;
+  for (const uint8_t v : op.prob) foreground += v >= 128, half += v > 64 && v < 191;
+  return half < kCleanDoubt * std::max<int64_t>(1, foreground);
+}
 
 double strengthCurve(double strength, double x) {
   const double t = 0.5 + (strength - 50) / 100 * 0.8;
@@ -45,9 +54,11 @@ void guidedValues(RasterView picture, const NormRect& frame, const AiOp& op, Put
       const double my = (frame.y + (j + 0.5) / gh * frame.h) * op.h - 0.5;
       P[c] = bilinearGrid(op.prob, op.w, op.h, mx, my) / 255;
     }
-  const double F = std::max(w / frame.w, h / frame.h);
-  const int32_t k = std::max<int32_t>(
-      1, static_cast<int32_t>(roundHalfUp(std::max(0.006 * F, 1.5 * F / std::max(op.w, op.h)) / p)));
+  // The radius: 0.6 % of the image and at least a mask pixel and a half; for a clean mask, one mask
+  // pixel (the edge moves onto the picture's edge within the model's own step, no further).
+  const double F = std::max(w / frame.w, h / frame.h), maskPixel = F / std::max(op.w, op.h);
+  const double radius = keepsModelEdge(op) ? maskPixel : std::max(0.006 * F, 1.5 * maskPixel);
+  const int32_t k = std::max<int32_t>(1, static_cast<int32_t>(roundHalfUp(radius / p)));
   constexpr double kEps = 0.0008;
   std::vector<double> II(I.size()), IP(I.size());
   for (size_t c = 0; c < I.size(); ++c) II[c] = I[c] * I[c], IP[c] = I[c] * P[c];

@@ -245,6 +245,7 @@ MatteResult refineEdges(RasterView picture, const NormRect& frame, std::vector<u
 MatteResult matteOf(const AiOp& op, RasterView picture, const NormRect& frame, double strength) {
   std::vector<uint8_t> alpha = aiAlpha(picture, frame, op, strength);
   if (!op.matting) return {std::move(alpha), std::nullopt, {}};
+  if (keepsModelEdge(op)) return {std::move(alpha), std::nullopt, {.fallback = true}};
   MatteResult r = refineEdges(picture, frame, std::move(alpha), op.face);
   if (r.stats.fallback) r.patch.reset();
   return r;

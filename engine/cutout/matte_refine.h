@@ -22,7 +22,7 @@ struct MattePatch {
 
 struct MatteStats {
   int64_t bandPixels = 0, refined = 0, confident = 0;
-  bool fallback = false;  // the refinement gave up: the alpha is the one it was given
+  bool fallback = false;  // the refinement gave up or was not needed (a clean mask): the alpha is the one it was given
   bool operator==(const MatteStats&) const = default;
 };
 
@@ -38,7 +38,8 @@ struct MatteResult {
                                       const std::optional<FaceBox>& face);
 
 // The AI operation's matte on the picture: the guided mask bent by `strength`, refined when the
-// operation asks for it (no patch when the refinement gives up).
+// operation asks for it and its mask is not clean (guided_mask.h); no patch when the refinement gives
+// up.
 [[nodiscard]] MatteResult matteOf(const AiOp& op, RasterView picture, const NormRect& frame, double strength);
 
 }  // namespace kp
