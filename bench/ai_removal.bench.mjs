@@ -17,8 +17,10 @@ import { startServer } from '../tests/e2e/support/server.mjs'
 const root = fileURLToPath(new URL('..', import.meta.url))
 const modelsDir = join(root, 'models')
 const out = join(root, 'build/bench-ai')
-const which = process.argv[2] ?? 'both'
-const only = process.argv[3]?.split(',') ?? null // a few of the composites, by name
+const replay = process.argv.includes('--replay')
+const args = process.argv.slice(2).filter((a) => a !== '--replay')
+const which = args[0] ?? 'both'
+const only = args[1]?.split(',') ?? null // a few of the composites, by name
 const engines = { light: 'eco', standard: 'objects' } // the mode that makes the run choose each
 const chosen = Object.keys(engines).filter((e) => (which === 'both' || which === e) && existsSync(join(modelsDir, `${e}.onnx`)))
 if (chosen.length === 0) {
@@ -85,24 +87,34 @@ const b = await launchBrowser()
 try {
   await b.page.goto(url)
   await b.page.waitForFunction(() => window.ai)
-  const idle = await b.page.evaluate(() => window.ai.idleFrames(10000))
+  const idle = replay ? 0 : await b.page.evaluate(() => window.ai.idleFrames(10000))
   const rows = []
   for (const engine of chosen) {
     for (const c of cases) {
       const name = (f) => f.slice(out.length + 1)
-      const r = await b.page.evaluate(([s, t, mode]) => window.ai.benchRun(s, t, mode), [`/bench/${name(c.file)}`, `/bench/${name(c.truth)}`, engines[engine]])
-      if (r.error) {
-        console.log(`${engine} ${c.name}: ${r.error}`)
-        continue
+      const base = join(out, `${c.name.replace('/', '-')}-${engine}`)
+      let r
+      if (replay) {
+        if (!existsSync(`${base}.mask.json`)) continue
+        const mask = JSON.parse(readFileSync(`${base}.mask.json`, 'utf8'))
+        r = await b.page.evaluate(([s, t, p, w, h]) => window.ai.benchReplay(s, t, p, w, h), [`/bench/${name(c.file)}`, `/bench/${name(c.truth)}`, mask.prob, mask.w, mask.h])
+        r = { ...mask, ...r, wallMs: 0, longestFrame: 0 }
+      } else {
+        r = await b.page.evaluate(([s, t, mode]) => window.ai.benchRun(s, t, mode), [`/bench/${name(c.file)}`, `/bench/${name(c.truth)}`, engines[engine]])
+        if (r.error) {
+          console.log(`${engine} ${c.name}: ${r.error}`)
+          continue
+        }
+        writeFileSync(`${base}.mask.json`, JSON.stringify({ prob: r.prob, w: r.w, h: r.h, diagnostics: r.diagnostics }))
       }
-      writeFileSync(join(out, `${c.name.replace('/', '-')}-${engine}-resultado.png`), Buffer.from(r.png))
+      writeFileSync(`${base}-resultado.png`, Buffer.from(r.png))
       rows.push({ engine, name: c.name, ...r })
     }
   }
   const f = (v, d = 3) => v.toFixed(d)
-  console.log('\nmotor     imagem              IoU bruto  IoU run  erro bruto  erro run  run ms  análise ms  quadro máx ms')
+  console.log('\nmotor     imagem              IoU bruto  IoU guiada  IoU run  erro bruto  erro guiada  erro run  run ms  análise ms  quadro máx ms')
   for (const r of rows)
-    console.log(`${r.engine.padEnd(9)} ${r.name.padEnd(19)} ${f(r.raw.iou).padStart(9)} ${f(r.run.iou).padStart(8)} ${f(r.raw.mae, 2).padStart(11)} ${f(r.run.mae, 2).padStart(9)} ${String(Math.round(r.wallMs)).padStart(7)} ${String(Math.round(r.diagnostics.ms)).padStart(11)} ${String(Math.round(r.longestFrame)).padStart(14)}`)
+    console.log(`${r.engine.padEnd(9)} ${r.name.padEnd(19)} ${f(r.raw.iou).padStart(9)} ${f(r.guided.iou).padStart(11)} ${f(r.run.iou).padStart(8)} ${f(r.raw.mae).padStart(11)} ${f(r.guided.mae).padStart(12)} ${f(r.run.mae).padStart(9)} ${String(Math.round(r.wallMs)).padStart(7)} ${String(Math.round(r.diagnostics.ms)).padStart(11)} ${String(Math.round(r.longestFrame)).padStart(14)}`)
   for (const engine of chosen) {
     const mine = rows.filter((r) => r.engine === engine)
     if (!mine.length) continue

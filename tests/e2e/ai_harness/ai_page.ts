@@ -6,6 +6,7 @@ import { closeCutPicture, flatCut, openCutPicture, renderCut } from '../../../ui
 import { createAutomaticRun, type AutoRunDeps } from '../../../ui/cutout/ai/auto_run'
 import { createInferenceClient, type ModelEngine } from '../../../ui/cutout/ai/inference_client'
 import { codeOf } from '../../../ui/cutout/ai/inference_error'
+import { doubtOf } from '../../../ui/cutout/ai/mask_checks'
 import type { CutMode } from '../../../ui/cutout/engine_choice'
 import { MODELS, type ModelSpec } from '../../../ui/cutout/model_registry'
 import { EMPTY_RECIPE, type AiOp, type CutRecipe } from '../../../ui/cutout/recipe'
@@ -202,10 +203,83 @@ async function benchRun(src: string, truthSrc: string, mode: CutMode) {
   const recipe = pushed as CutRecipe | null
   if (!recipe) return { error: run.state.value.kind === 'error' ? run.state.value.message : 'sem resultado' }
   const op = recipe.ops[0] as AiOp
+  return {
+    engine: op.model, diagnostics: run.diagnostics.value, wallMs: wall, longestFrame: Math.max(0, ...frames),
+    prob: base64(op.prob), w: op.w, h: op.h, ...(await scoreRecipe(pic, truth, recipe)),
+  }
+}
+
+/** One automatic run on a photograph: the result over magenta as PNG bytes, times, the longest
+ *  frame, the decision, and (with a reference matte, grey levels) the IoU and alpha error of the raw
+ *  mask and of the result against it. */
+async function photoRun(src: string, mode: CutMode, referenceSrc: string | null) {
+  const pic = await readPicture(src)
+  benchClient ??= createInferenceClient()
+  let pushed: CutRecipe | null = null
+  const run = createAutomaticRun({
+    picture: () => pic, recipe: () => EMPTY_RECIPE, push: (r) => void (pushed = r),
+    flatCut: async (thumb) => flatCut(await loadEngine(), thumb).cut, client: benchClient,
+    memory: async () => ({ totalMb: 16000, availMb: 5000, deviceMemoryGb: null, cores: 4, source: 'desktop' }),
+  })
+  const frames: number[] = []
+  let last = performance.now(), going = true
+  const tick = (t: number) => {
+    frames.push(t - last)
+    last = t
+    if (going) requestAnimationFrame(tick)
+  }
+  requestAnimationFrame(tick)
+  const t0 = performance.now()
+  await run.runAutomatic(mode)
+  const wallMs = performance.now() - t0
+  going = false
+  const recipe = pushed as CutRecipe | null
+  if (!recipe) return { error: run.state.value.kind === 'error' ? run.state.value.message : 'sem resultado' }
+  const m = await loadEngine()
+  const handle = openCutPicture(m, pic)
+  const out = renderCut(m, handle, recipe).slice()
+  closeCutPicture(m, handle)
+  const view = new OffscreenCanvas(pic.width, pic.height)
+  const g = view.getContext('2d')!
+  g.fillStyle = '#ff00ff'
+  g.fillRect(0, 0, pic.width, pic.height)
+  g.drawImage(await createImageBitmap(new ImageData(out, pic.width, pic.height)), 0, 0)
+  const png = new Uint8Array(await (await view.convertToBlob({ type: 'image/png' })).arrayBuffer())
+  const ai = recipe.ops.find((o): o is AiOp => o.kind === 'ai')
+  const doubt = ai ? doubtOf(ai).doubt : null
+  let reference = null
+  if (referenceSrc) {
+    const ref = await readPicture(referenceSrc)
+    const grey: Pixels = { width: ref.width, height: ref.height, data: ref.data.map((v, i) => ref.data[i - (i % 4)]) }
+    const raw = ai ? stretched(ai.prob, ai.w, ai.h, pic.width, pic.height) : null
+    reference = { raw: raw ? score((i) => raw[i], grey) : null, run: score((i) => out[4 * i + 3], grey) }
+  }
+  return { diagnostics: run.diagnostics.value, notice: run.notice.value, doubt, wallMs, longestFrame: Math.max(0, ...frames), png: Array.from(png), reference }
+}
+
+/** The run's steps after the model again, on a model mask saved by an earlier `benchRun`. */
+async function benchReplay(src: string, truthSrc: string, prob: string, w: number, h: number) {
+  const [pic, truth] = await Promise.all([readPicture(src), readPicture(truthSrc)])
+  const op: AiOp = { kind: 'ai', prob: Uint8Array.from(atob(prob), (c) => c.charCodeAt(0)), w, h, model: 'standard', matting: true, decision: '' }
+  return scoreRecipe(pic, truth, { ...EMPTY_RECIPE, refine: { ...EMPTY_RECIPE.refine, smooth: 0 }, ops: [op] })
+}
+
+function base64(bytes: Uint8Array): string {
+  let s = ''
+  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000))
+  return btoa(s)
+}
+
+/** The raw mask stretched, the guided mask alone (no edge refinement) and the recipe's rendered
+ *  result scored against the truth, and the result drawn over grey as PNG bytes. */
+async function scoreRecipe(pic: Pixels, truth: Pixels, recipe: CutRecipe) {
+  const op = recipe.ops[0] as AiOp
   const raw = stretched(op.prob, op.w, op.h, pic.width, pic.height)
   const m = await loadEngine()
   const handle = openCutPicture(m, pic)
   const out = renderCut(m, handle, recipe).slice()
+  const guided = renderCut(m, handle, { ...recipe, ops: [{ ...op, matting: false }] })
+  const guidedScore = score((i) => guided[4 * i + 3], truth)
   closeCutPicture(m, handle)
   const view = new OffscreenCanvas(pic.width, pic.height)
   const g = view.getContext('2d')!
@@ -213,10 +287,7 @@ async function benchRun(src: string, truthSrc: string, mode: CutMode) {
   g.fillRect(0, 0, pic.width, pic.height)
   g.drawImage(await createImageBitmap(new ImageData(out, pic.width, pic.height)), 0, 0)
   const png = new Uint8Array(await (await view.convertToBlob({ type: 'image/png' })).arrayBuffer())
-  return {
-    engine: op.model, diagnostics: run.diagnostics.value, wallMs: wall, longestFrame: Math.max(0, ...frames),
-    raw: score((i) => raw[i], truth), run: score((i) => out[4 * i + 3], truth), png: Array.from(png),
-  }
+  return { raw: score((i) => raw[i], truth), guided: guidedScore, run: score((i) => out[4 * i + 3], truth), png: Array.from(png) }
 }
 
 /** The longest gap between animation frames over `ms` with nothing running: the page's own floor. */
@@ -234,4 +305,4 @@ function idleFrames(ms: number): Promise<number> {
   })
 }
 
-Object.assign(window, { ai: { ...api, benchRun, idleFrames } })
+Object.assign(window, { ai: { ...api, benchRun, benchReplay, photoRun, idleFrames } })
