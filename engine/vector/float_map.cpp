@@ -47,17 +47,49 @@ Taps makeTaps(int32_t source, int32_t destination, ResizeKernel kernel) {
   return taps;
 }
 
-// One box pass along a line of `count` samples `step` apart; `line` is scratch of count values.
-void boxLine(float* values, int64_t count, int64_t step, int32_t radius, std::vector<double>& line) {
-  line.resize(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) line[static_cast<size_t>(i)] = values[i * step];
+// One box pass along a row of `count` samples; `line` is scratch of count values.
+void boxLine(float* values, int64_t count, int32_t radius, std::vector<double>& line) {
+  line.assign(values, values + count);
   auto at = [&](int64_t i) { return line[static_cast<size_t>(std::clamp<int64_t>(i, 0, count - 1))]; };
   double sum = 0;
   for (int64_t k = -radius; k <= radius; ++k) sum += at(k);
   const double scale = 1.0 / (2 * radius + 1);
   for (int64_t i = 0; i < count; ++i) {
-    values[i * step] = static_cast<float>(sum * scale);
+    values[i] = static_cast<float>(sum * scale);
     sum += at(i + radius + 1) - at(i - radius);
+  }
+}
+
+// The same box pass down every column at once, row after row (memory read in order instead of one
+// column at a time, a row apart): each column gets exactly the sums boxLine makes along a row.
+// `ring` keeps the original rows still to be read, 2 * radius + 2 of them.
+void boxColumns(float* values, int32_t width, int32_t height, int32_t radius, std::vector<double>& sums, std::vector<float>& ring) {
+  const int32_t slots = 2 * radius + 2;
+  ring.resize(static_cast<size_t>(slots) * static_cast<size_t>(width));
+  sums.assign(static_cast<size_t>(width), 0);
+  int32_t loaded = -1;
+  auto original = [&](int32_t j) -> const float* {
+    j = std::clamp(j, 0, height - 1);
+    while (loaded < j) {
+      ++loaded;
+      std::copy_n(values + int64_t{loaded} * width, width, ring.data() + static_cast<size_t>(loaded % slots) * width);
+    }
+    return ring.data() + static_cast<size_t>(j % slots) * width;
+  };
+  for (int32_t k = -radius; k <= radius; ++k) {
+    const float* row = original(k);
+    for (int32_t x = 0; x < width; ++x) sums[static_cast<size_t>(x)] += row[x];
+  }
+  const double scale = 1.0 / (2 * radius + 1);
+  for (int32_t i = 0; i < height; ++i) {
+    const float* add = original(i + radius + 1);  // read before row i is written
+    const float* sub = original(i - radius);
+    float* out = values + int64_t{i} * width;
+    for (int32_t x = 0; x < width; ++x) {
+      double& sum = sums[static_cast<size_t>(x)];
+      out[x] = static_cast<float>(sum * scale);
+      sum += static_cast<double>(add[x]) - static_cast<double>(sub[x]);
+    }
   }
 }
 
@@ -97,9 +129,10 @@ void blurMapInPlace(std::span<float> values, int32_t width, int32_t height, doub
   if (sigma <= 0.3 || width <= 0 || height <= 0) return;
   const int32_t radius = std::max(1, static_cast<int32_t>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
   std::vector<double> line;
+  std::vector<float> ring;
   for (int pass = 0; pass < 3; ++pass) {
-    for (int32_t y = 0; y < height; ++y) boxLine(values.data() + static_cast<int64_t>(y) * width, width, 1, radius, line);
-    for (int32_t x = 0; x < width; ++x) boxLine(values.data() + x, height, width, radius, line);
+    for (int32_t y = 0; y < height; ++y) boxLine(values.data() + static_cast<int64_t>(y) * width, width, radius, line);
+    boxColumns(values.data(), width, height, radius, line, ring);
   }
 }
 

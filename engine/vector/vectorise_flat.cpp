@@ -141,6 +141,22 @@ FlatLabels labelFlatColors(RasterView src, const std::vector<Rgb8>& palette, dou
   std::vector<int32_t> firstVote(static_cast<size_t>(K) + 1);
   for (int32_t y = 0; y < out.height; ++y)
     for (int32_t x = 0; x < out.width; ++x) {
+      const double sx = (x + 0.5) / u - 0.5, sy = (y + 0.5) / u - 0.5;
+      const int32_t bx = static_cast<int32_t>(std::floor(sx)), by = static_cast<int32_t>(std::floor(sy));
+      const int32_t taps = u == 1 ? 1 : 4, first = u == 1 ? 0 : -1;
+      auto tap = [&](int32_t i, int32_t j) -> const PixelLabel& {
+        const int32_t tx = u == 1 ? x : bx + first + i, ty = u == 1 ? y : by + first + j;
+        return labels[static_cast<size_t>(int64_t{std::clamp(ty, 0, h - 1)} * w + std::clamp(tx, 0, w - 1))];
+      };
+      // Inside one colour (every tap the same unmixed label) that label has every vote.
+      const PixelLabel& corner = tap(0, 0);
+      bool single = corner.secondary == kNone;
+      for (int32_t j = 0; j < taps && single; ++j)
+        for (int32_t i = 0; i < taps && single; ++i) single = tap(i, j).primary == corner.primary && tap(i, j).secondary == kNone;
+      if (single) {
+        out.labels[static_cast<size_t>(int64_t{y} * out.width + x)] = corner.primary;
+        continue;
+      }
       std::fill(votes.begin(), votes.end(), 0.0);
       std::fill(firstVote.begin(), firstVote.end(), -1);
       int32_t order = 0;
@@ -148,14 +164,11 @@ FlatLabels labelFlatColors(RasterView src, const std::vector<Rgb8>& palette, dou
         votes[label] += v;
         if (firstVote[label] < 0) firstVote[label] = order++;
       };
-      const double sx = (x + 0.5) / u - 0.5, sy = (y + 0.5) / u - 0.5;
-      const int32_t bx = static_cast<int32_t>(std::floor(sx)), by = static_cast<int32_t>(std::floor(sy));
-      const int32_t taps = u == 1 ? 1 : 4, first = u == 1 ? 0 : -1;
       for (int32_t j = 0; j < taps; ++j)
         for (int32_t i = 0; i < taps; ++i) {
           const int32_t tx = u == 1 ? x : bx + first + i, ty = u == 1 ? y : by + first + j;
           const double wx = u == 1 ? 1 : catmullRom(sx - tx), wy = u == 1 ? 1 : catmullRom(sy - ty);
-          const PixelLabel& l = labels[static_cast<size_t>(int64_t{std::clamp(ty, 0, h - 1)} * w + std::clamp(tx, 0, w - 1))];
+          const PixelLabel& l = tap(i, j);
           vote(l.primary, wx * wy * (1 - l.mix) + 0.000001);
           if (l.secondary != kNone) vote(l.secondary, wx * wy * l.mix + 0.000001);
         }
