@@ -4,9 +4,11 @@
 // drawn). Each side opens each file three times in one fresh window once the studio has settled; the
 // median counts. A second peer, inside the host: the web view's own decode of the same file in a
 // worker (createImageBitmap at full size and one canvas draw), the floor of any path through WebKit.
-// Needs the test host built with the current interface (make native).
+// Needs the test host built with the current interface (make native). The machine's load average at
+// the start and the end is printed with the table: on a shared machine it tells how much to trust it.
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
+import { loadavg } from 'node:os'
 import { basename } from 'node:path'
 import { startHost } from '../tests/e2e/host_harness.mjs'
 import { launchBrowser } from '../tests/e2e/support/browser.mjs'
@@ -74,6 +76,7 @@ const peerAll = (list, runs) => `
 const list = files.map((f) => ({ name: basename(f.path), size: f.size, type: f.type, b64: readFileSync(f.path).toString('base64') }))
 const settled = "document.querySelector('.image-panel button.primary') !== null"
 
+const loadBefore = loadavg()[0]
 const host = await startHost({ ready: settled })
 await new Promise((r) => setTimeout(r, 8000)) // the engine compiled and the sample drawn
 const hostMs = await host.eval(openAll(list, RUNS))
@@ -89,6 +92,7 @@ const chromiumMs = await b.page.evaluate(`(async () => { ${openAll(list, RUNS)} 
 await b.close()
 server.close()
 
+console.log(`load average ${loadBefore.toFixed(1)} at the start, ${loadavg()[0].toFixed(1)} at the end (2 cores: times above ~2 are inflated)`)
 console.log('opening a file in the studio: desktop window vs Chromium (goal ≤ 1.3×) and vs the web view\'s own decode (goal ≤ 1.5× on the 6000 × 4000 JPEG)')
 console.log('file                     janela ms  Chromium ms  janela/Chromium  decodificação própria ms  janela/própria')
 files.forEach((f, i) => {

@@ -1,8 +1,9 @@
 // Runs against the wasm build: SVG files open through the engine's import and are drawn from the
-// sanitised document only; the engine's whole-file rule refuses cut files.
+// sanitised document only; the engine's whole-file rule refuses cut files; what the browser's
+// decoder is asked for, by format, size and engine.
 import { readFileSync } from 'node:fs'
 import { describe, expect, it } from 'vitest'
-import { decodeSvgFile } from './image_engine'
+import { decodeSvgFile, decoderAsk } from './image_engine'
 import { callEngine, EngineError, withBytes } from './engine'
 import { loadEngine } from './module'
 
@@ -52,5 +53,24 @@ describe('SVG files through the engine', () => {
   it('the whole-file rule refuses a cut PNG', () => {
     const png = Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x1f, 0x15, 0xc4, 0x89])
     expect(() => withBytes(engine, png, (ptr, len) => callEngine(engine, '_kp_image_whole', ptr, len))).toThrow(EngineError)
+  })
+})
+
+describe('the decode asked of the browser', () => {
+  // [format, native, where the decoder resizes slowly (WebKit), the sizes asked in turn, quality]
+  type Case = [Parameters<typeof decoderAsk>[0], [number, number], boolean, [number, number][], ResizeQuality]
+  const cases: Case[] = [
+    ['jpeg', [6000, 4000], false, [[2048, 1365]], 'high'], // one step to the working size
+    ['jpeg', [6000, 4000], true, [[3000, 2000], [2048, 1365]], 'medium'], // the halvings, then the working size
+    ['jpeg', [4096, 2048], true, [[2048, 1024]], 'medium'], // a halving that is the working size
+    ['jpeg', [2560, 1600], true, [[2048, 1280]], 'medium'], // no halving fits
+    ['jpeg', [1200, 800], true, [], 'medium'], // small enough: the native size
+    ['jpeg', [1200, 800], false, [], 'high'],
+    ['png', [2560, 1600], true, [], 'medium'], // transparency: the engine makes the final draw
+    ['png', [6000, 4000], false, [[3000, 2000]], 'high'],
+    ['webp', [4100, 2000], true, [[2050, 1000]], 'medium'],
+  ]
+  it.each(cases)('%s %j (slow resize: %s) → %j', (format, [w, h], slow, steps, quality) => {
+    expect(decoderAsk(format, { w, h }, 2048, slow)).toEqual({ steps: steps.map(([sw, sh]) => ({ w: sw, h: sh })), quality })
   })
 })

@@ -14,8 +14,29 @@ const HEADER_BYTES = 64 * 1024
 // and the engine makes the final area-averaged draw. Chromium resizes fast and well: a JPEG goes
 // straight to the working size there.
 const SLOW_DECODER_RESIZE = /AppleWebKit/.test(globalThis.navigator?.userAgent ?? '') && !/Chrome\//.test(globalThis.navigator?.userAgent ?? '')
-const HALVING_QUALITY: ResizeQuality = SLOW_DECODER_RESIZE ? 'medium' : 'high'
 
+/** What the browser's decoder is asked for: the sizes it resizes to in turn (none: the native size)
+ *  and its resize quality. */
+export type DecoderAsk = Readonly<{ steps: readonly Readonly<{ w: number; h: number }>[]; quality: ResizeQuality }>
+
+/** The decode asked of the browser for a file of `native` size reduced to `side`. A JPEG (no
+ *  transparency) is decoded to the working size: in one step where the decoder resizes well; in
+ *  WebKit by its whole halvings at 'medium' and then one more 'medium' step to the working size,
+ *  so a large photo is never read back through a canvas at the halvings' size (twice the pixels of
+ *  the working raster, then copied into the engine). On a detailed photo that is as close to an
+ *  area average as the engine's draw from the halvings (6000 × 4000 to 2048: mean error 4,6 against
+ *  4,5 levels; 2560 × 1600: 5,2 against 6,1), where one 'medium' step from the full size aliases
+ *  (8,6). Other formats get only the halvings: the engine's premultiplied area average makes the
+ *  final draw, keeping the colours of faint edge pixels (the decoder's filter leaves pixels of alpha
+ *  1–5 with arbitrary colours there). */
+export function decoderAsk(format: ImageHeader['format'], native: { w: number; h: number }, side: number, slowResize = SLOW_DECODER_RESIZE): DecoderAsk {
+  const quality: ResizeQuality = slowResize ? 'medium' : 'high'
+  const halved = halvedSize(native.w, native.h, side)
+  const working = workingSize(native.w, native.h, side)
+  const sizes = format !== 'jpeg' ? [halved] : slowResize ? [halved, working] : [working]
+  const steps = sizes.filter((z, i) => (i === 0 ? z.w !== native.w || z.h !== native.h : z.w !== sizes[i - 1].w || z.h !== sizes[i - 1].h))
+  return { steps, quality }
+}
 
 /** Width and height from the file's header, refusing files over the engine's pixel budget. */
 export async function checkImageHeader(m: EngineModule, file: Blob): Promise<ImageHeader> {
@@ -50,25 +71,32 @@ export function halvedSize(width: number, height: number, side: number): { w: nu
 
 export async function decodeFile(m: EngineModule, file: Blob, side: number): Promise<DecodedImage> {
   const header = await checkImageHeader(m, file)
-  const bytes = new Uint8Array(await file.arrayBuffer())
-  // The engine's whole-file rule, as the command line applies it: a cut or lying file is refused.
-  withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_whole', ptr, len))
   const swapped = (header.orientation ?? 1) >= 5 // EXIF 5..8 swap width and height on display
   const native = swapped ? { w: header.height, h: header.width } : { w: header.width, h: header.height }
   // The decoder converts an embedded colour profile (Adobe RGB, Display P3, CMYK) to sRGB, its
-  // default, so the engine always works on sRGB as the command line does with Little CMS.
-  // The browser's decoder scales down at high quality, so a large photo never exists at full size in
-  // the page or in module memory. A JPEG (no transparency) is scaled straight to the working size;
-  // for the other formats the decoder makes only the whole halvings and the engine the final scaled
-  // draw, whose premultiplied area averaging keeps the colours of faint edge pixels (the decoder's
-  // filter leaves pixels of alpha 1–5 with arbitrary colours there).
-  const pre = header.format === 'jpeg' && !SLOW_DECODER_RESIZE ? workingSize(native.w, native.h, side) : halvedSize(native.w, native.h, side)
+  // default, so the engine always works on sRGB as the command line does with Little CMS. It also
+  // scales down, so a large photo never exists at full size in the page or in module memory.
+  const ask = decoderAsk(header.format, native, side)
+  const resize = (z: { w: number; h: number }): ImageBitmapOptions => ({ resizeWidth: z.w, resizeHeight: z.h, resizeQuality: ask.quality })
+  // The decode starts while the file is read for the whole-file check: two reads of the file that a
+  // web view serves from another process, and a decode, overlap instead of following each other.
+  const decoding = createImageBitmap(file, ask.steps.length ? resize(ask.steps[0]) : { premultiplyAlpha: 'none' })
+  decoding.catch(() => {}) // a refusal below answers first; the decode's own failure is read after it
+  try {
+    const bytes = new Uint8Array(await file.arrayBuffer())
+    // The engine's whole-file rule, as the command line applies it: a cut or lying file is refused.
+    withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_whole', ptr, len))
+  } catch (e) {
+    void decoding.then((b) => b.close(), () => {})
+    throw e
+  }
   let bitmap: ImageBitmap
   try {
-    bitmap = await createImageBitmap(
-      file,
-      pre.w === native.w ? { premultiplyAlpha: 'none' } : { resizeWidth: pre.w, resizeHeight: pre.h, resizeQuality: HALVING_QUALITY },
-    )
+    bitmap = await decoding
+    for (const step of ask.steps.slice(1)) {
+      const next = await createImageBitmap(bitmap, resize(step)).finally(() => bitmap.close())
+      bitmap = next
+    }
   } catch {
     throw new Error(OPEN_FAILED)
   }
@@ -82,7 +110,8 @@ export async function decodeFile(m: EngineModule, file: Blob, side: number): Pro
   const rgba = ctx.getImageData(0, 0, width, height).data
   canvas.width = canvas.height = 1 // frees the backing store before the engine copy
   const reduced = reduceRaster(m, new Uint8Array(rgba.buffer, rgba.byteOffset, rgba.byteLength), width, height, side)
-  return { ...reduced, native: width === pre.w && height === pre.h ? native : { w: width, h: height } }
+  const asked = ask.steps.at(-1) ?? native
+  return { ...reduced, native: width === asked.w && height === asked.h ? native : { w: width, h: height } }
 }
 
 /** A file being cropped is read again for every adjustment of its crop: its decoded pixels stay
