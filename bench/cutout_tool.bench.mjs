@@ -6,8 +6,9 @@
 //     (`convert -fuzz 25% -draw "color 0,0 floodfill"`), the one-shot cost of the same removal.
 //     Goal: ≤ 250 ms after the last move.
 //  2. Brush frames: a 150-point erase stroke dragged across the picture; every frame's interval while
-//     it is drawn, median and longest. Peer: the engine's full render of the recipe with the stroke
-//     (the time from the stroke's end until its render is shown). Goal: no frame over 50 ms.
+//     it is drawn, median and longest, and the time from the stroke's end until its halo tiles are
+//     done. Peer: the engine's full render of the recipe (the full-size result of 1). Goal: no frame
+//     over 50 ms.
 //  3. History memory (Node, the tool's own TypeScript bundled by esbuild): 80 entries (colour
 //     adjustments and strokes) on the heap after a full collection, and the tool's own estimate,
 //     against the peer "one 2048 × 2048 alpha per entry" (keeping rendered masks instead of recipes).
@@ -149,7 +150,6 @@ await page.evaluate(() => {
 })
 const cx = box.x + box.width / 2
 const cy = box.y + box.height / 2
-const before = await version()
 await page.mouse.move(cx - 200, cy - 150)
 await page.evaluate(() => Object.assign(window.benchFrames, { on: true, last: 0, gaps: [] }))
 await page.mouse.down()
@@ -160,12 +160,15 @@ for (let i = 1; i <= 150; i++) {
 const gaps = await page.evaluate(() => ((window.benchFrames.on = false), window.benchFrames.gaps))
 const upAt = Date.now()
 await page.mouse.up()
-await page.waitForFunction((v) => Number(document.querySelector('.fundo-stage').dataset.version) !== v, before, { timeout: 60000 })
-const fullRender = Date.now() - upAt
-console.log(`\nBrush frames in Chromium (a 150-point erase stroke on ${SIDE} × ${SIDE}):`)
+await page.mouse.move(2, 2)
+await page.waitForFunction(() => document.querySelector('.fundo-stage').dataset.halo === '0', null, { timeout: 60000 })
+const settled = Date.now() - upAt
+const live = await page.evaluate(() => document.querySelector('.fundo-stage').dataset.live === '1')
+console.log(`\nBrush frames in Chromium (a 150-point erase stroke on ${SIDE} × ${SIDE}, painted ${live ? 'live' : 'by a full render'}):`)
 console.log(`  ours: ${gaps.length} frames, median ${ms(median(gaps))} ms, longest ${ms(Math.max(...gaps))} ms, over 50 ms: ${gaps.filter((x) => x > 50).length}`)
-console.log(`  peer (full render of the recipe with the stroke, until shown): ${ms(fullRender)} ms`)
-console.log(`  ratio longest frame / full render: ${ratio(Math.max(...gaps) / fullRender)}`)
+console.log(`  ours, stroke end to halo tiles done: ${ms(settled)} ms`)
+console.log(`  peer (full render of the recipe, median of 1): ${ms(median(fulls))} ms`)
+console.log(`  ratio longest frame / full render: ${ratio(Math.max(...gaps) / median(fulls))}`)
 
 await b.close()
 server.close()

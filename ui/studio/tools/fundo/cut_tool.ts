@@ -138,7 +138,7 @@ let strokeFrame = 0
 let paintingLive = false // the stroke in progress is painted on the shown picture
 
 function set(patch: Partial<ToolState>): void {
-  tool.value = { ...tool.value, ...patch }
+  tool.value = { ...tool.peek(), ...patch } // read without subscribing: effects that set a notice must not run again on their own write
 }
 const pictureKey = (key: number) => `fundo:${key}`
 const halfKey = (key: number) => `fundo:${key}:meia`
