@@ -15,6 +15,7 @@ constexpr uint32_t kTransparent = 0xffffffffu;
 // OKLab distances. A step below kSimilar is a tone step of one colour; a fringe within kThreadNear
 // of a neighbour joins it; colours within kSnap share a palette entry.
 constexpr double kSimilar = 0.02, kThreadNear = 0.04, kSnap = 0.03;
+constexpr double kDistinct = 0.08;  // a palette colour this far from the others keeps all its votes
 constexpr double kBlendRgb = 16;  // sRGB distance of a seam's colour from the mix of its two neighbours
 
 int32_t findRoot(std::vector<int32_t>& parent, int32_t i) {
@@ -320,7 +321,8 @@ void mergePatches(PatchGraph& graph, int64_t speckleArea, LabCache& lab) {
 }
 
 // The palette: patches vote with their interior, colours within kSnap of a leader share its entry
-// (leaders found through a grid of kSnap cells), and the entries with the most votes are kept.
+// (leaders found through a grid of kSnap cells), and the entries with the most votes, weighed by how
+// distinct they are from those already kept, are kept.
 std::vector<Rgb8> votePalette(PatchGraph& graph, const std::vector<int32_t>& roots, int32_t maxColors, LabCache& lab) {
   struct Entry {
     Oklab leader;
@@ -363,7 +365,25 @@ std::vector<Rgb8> votePalette(PatchGraph& graph, const std::vector<int32_t>& roo
     e.sum[0] += v * color.r, e.sum[1] += v * color.g, e.sum[2] += v * color.b;
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.votes > b.votes; });
-  entries.resize(std::min(entries.size(), static_cast<size_t>(std::max(1, maxColors))));
+  // Kept: the most voted entry, then each time the one whose votes, weighed down while it lies
+  // within kDistinct of a kept colour, are the most; so an accent of its own colour (a moon in a
+  // blue sky) outranks one more shade of the dominant colour.
+  const size_t keep = std::min(entries.size(), static_cast<size_t>(std::max(1, maxColors)));
+  std::vector<double> nearest(entries.size(), kDistinct * kDistinct);
+  std::vector<Entry> kept;
+  std::vector<bool> taken(entries.size(), false);
+  while (kept.size() < keep) {
+    size_t pick = 0;
+    double best = -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const double score = entries[i].votes * nearest[i];
+      if (!taken[i] && score > best) pick = i, best = score;
+    }
+    taken[pick] = true;
+    kept.push_back(entries[pick]);
+    for (size_t i = 0; i < entries.size(); ++i) nearest[i] = std::min(nearest[i], labDistance2(entries[i].leader, entries[pick].leader));
+  }
+  entries = std::move(kept);
   // A few rounds of weighted k-means over the patches' colours, in OKLab, from those entries: the
   // colours no entry was voted for still get a near palette colour.
   struct Centre {

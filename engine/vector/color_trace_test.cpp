@@ -176,6 +176,24 @@ TEST(ColorTrace, PaletteKeepsTheMostPresentColours) {
   EXPECT_EQ(fills(colorTraceToSvg(art.view(), options)).size(), 4u);
 }
 
+TEST(ColorTrace, PaletteKeepsAnAccentOverOneMoreShade) {
+  // Ten bands of blue shades (about 0.04 apart in OKLab) and an orange disc smaller than any band:
+  // six colours keep the orange instead of a sixth blue.
+  const Raster art = draw(200, 100, [](double x, double y) -> std::array<uint8_t, 4> {
+    if (inDisc(x, y, 110, 50, 14)) return {240, 140, 30, 255};
+    const int band = std::min(9, static_cast<int>(x / 20));
+    return {static_cast<uint8_t>(10 + 10 * band), static_cast<uint8_t>(30 + 12 * band), static_cast<uint8_t>(120 + 14 * band), 255};
+  });
+  ColorTraceOptions options;
+  options.maxColors = 6;
+  bool orange = false;
+  for (const std::string& hex : fills(colorTraceToSvg(art.view(), options))) {
+    const Rgb8 c = parseHexColor(hex).value();
+    orange = orange || (c.r > 200 && c.b < 80);
+  }
+  EXPECT_TRUE(orange);
+}
+
 TEST(ColorTrace, OutputPassesTheNormaliserAndValidator) {
   const Raster art = badge(120, 0);
   ColorTraceOptions options;
