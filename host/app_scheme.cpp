@@ -1,4 +1,5 @@
-// app://main/: the embedded interface. Every request is answered (a path not in the table gets the
+// app://main/: the embedded interface, and the pieces of a file being saved (POSTs under /.save/,
+// save_stream.h). Every other request is answered (a path not in the table gets the
 // application page), decompressed from the pack on the main thread (the largest entry, the ONNX
 // runtime, takes tens of milliseconds), with an explicit Content-Type and, on HTML, the content
 // policy. The policy allows scripts only from the embedded files and blob:, and network reads only
@@ -9,6 +10,7 @@
 
 #include "host/content_type.h"
 #include "host/host_state.h"
+#include "host/save_stream.h"
 
 namespace kp {
 namespace {
@@ -47,6 +49,7 @@ void answer(Host& host, WebKitURISchemeRequest* request, std::vector<uint8_t> bo
 
 void onRequest(WebKitURISchemeRequest* request, gpointer data) {
   Host& host = *static_cast<Host*>(data);
+  if (answerSaveStreamPiece(host, request)) return;
   std::unique_ptr<char, decltype(&g_free)> path(g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr),
                                                 g_free);
   const ResourceEntry* entry = lookupResource(host.resources, path ? path.get() : "");

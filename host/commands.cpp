@@ -1,6 +1,7 @@
 // The page's commands, through the script message handler `kolmipro` with reply:
 //   {command: "system_memory" | "app_version" | "set_dirty" | "update_check" | "update_download" |
-//    "update_install" | "save_prepare" | "save_wait" | "open_folder", args: {...}}
+//    "update_install" | "save_prepare" | "save_wait" | "save_stream_open" | "save_stream_finish" |
+//    "save_stream_abort" | "open_folder", args: {...}}
 // Each answers one JSON value or an error text. open_folder {path} shows, in the desktop's file
 // manager, the folder of a file saved through the save dialog in this run (no other path). update_check and update_download run on their own
 // threads and hand their result (and download progress events) back to the main loop; progress
@@ -12,6 +13,7 @@
 #include "host/host_state.h"
 #include "host/json_text.h"
 #include "host/save_flow.h"
+#include "host/save_stream.h"
 #include "host/system_memory.h"
 #include "host/update_error.h"
 
@@ -140,6 +142,12 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     savePrepare(host, args.get(), reply);
   } else if (command == "save_wait") {
     saveWait(host, static_cast<int>(numberArg(args.get(), "ticket").value_or(0)), reply);
+  } else if (command == "save_stream_open") {
+    saveStreamOpen(host, args.get(), reply);
+  } else if (command == "save_stream_finish") {
+    saveStreamFinish(host, static_cast<int>(numberArg(args.get(), "stream").value_or(0)), numberArg(args.get(), "size").value_or(-1), reply);
+  } else if (command == "save_stream_abort") {
+    saveStreamAbort(host, static_cast<int>(numberArg(args.get(), "stream").value_or(0)), reply);
   } else if (command == "open_folder") {
     openFolder(host, stringArg(args.get(), "path"), reply);
   } else {

@@ -6,6 +6,7 @@
 
 #include "host/file_dialogs.h"
 #include "host/host_state.h"
+#include "host/save_stream.h"
 
 namespace kp {
 namespace {
@@ -189,6 +190,7 @@ int runHost(int argc, char** argv, const HostConfig& config, const HostObserver&
     return 1;
   }
   gtk_main();
+  abandonSaveStreams(*host);
   // Transfers notice `stopping` within a second; their results have nowhere to go any more.
   host->stopping = true;
   for (auto& t : host->workers) t.join();

@@ -20,13 +20,25 @@
 
 namespace kp {
 
-struct SaveTicket {
+// What the "Salvar arquivo" dialog offers: the default name and one file-type filter.
+struct SaveChoice {
   std::string defaultName;       // already sanitised
   std::string filterName;        // empty: no filter
   std::vector<std::string> extensions;
+};
+
+struct SaveTicket {
+  SaveChoice choice;
   bool claimed = false;          // a download took it
   std::optional<std::string> resultJson;
   WebKitScriptMessageReply* waiting = nullptr;  // save_wait asked before the result was known
+};
+
+// A file written while it is made (save_stream.h): its pieces go to `tempPath`, beside `path`.
+struct SaveStream {
+  std::string path, tempPath;
+  int fd = -1;
+  uint64_t written = 0;
 };
 
 struct Host {
@@ -43,7 +55,8 @@ struct Host {
   std::atomic<bool> stopping{false};
   std::vector<std::thread> workers;
   std::map<int, SaveTicket> saves;
-  int nextTicket = 1;
+  std::map<int, SaveStream> streams;
+  int nextTicket = 1;  // numbers save tickets and streams alike
   std::string lastFolder;           // where the user last chose a file in a file chooser
   std::set<std::string> savedPaths;  // files written through the save dialog: their folders may be shown
 };

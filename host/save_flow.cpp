@@ -75,20 +75,12 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
   DownloadState* s = state(download);
   Host& host = *s->host;
   const auto ticket = host.saves.find(s->ticket);
-  const bool prepared = ticket != host.saves.end();
-  GtkWidget* dialog = gtk_file_chooser_dialog_new("Salvar arquivo", host.window, GTK_FILE_CHOOSER_ACTION_SAVE, "Cancelar",
-                                                  GTK_RESPONSE_CANCEL, "Salvar", GTK_RESPONSE_ACCEPT, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  gtk_file_chooser_set_local_only(chooser, TRUE);
-  gtk_file_chooser_set_current_name(chooser, prepared ? ticket->second.defaultName.c_str() : sanitizeFileName(suggested ? suggested : "").c_str());
-  setStartFolder(host, chooser);
-  if (prepared && !ticket->second.filterName.empty())
-    addExtensionFilter(chooser, ticket->second.filterName, ticket->second.extensions);
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  SaveChoice choice;
+  if (ticket != host.saves.end()) choice = ticket->second.choice;
+  else choice.defaultName = sanitizeFileName(suggested ? suggested : "");
+  GtkWidget* dialog = newSaveDialog(host, choice);
   g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), g_object_ref(download));
-  gtk_widget_show(dialog);
-  if (host.observer.dialogShown) host.observer.dialogShown(GTK_DIALOG(dialog), "save");
+  showSaveDialog(host, dialog);
   return TRUE;  // the destination comes with the dialog's answer
 }
 
@@ -131,21 +123,45 @@ struct Expiry {
 
 }  // namespace
 
-void savePrepare(Host& host, JSCValue* args, WebKitScriptMessageReply* reply) {
-  SaveTicket t;
+SaveChoice saveChoiceFrom(JSCValue* args) {
+  SaveChoice c;
   const std::string suggested = text(property(args, "defaultName").get());
-  t.defaultName = sanitizeFileName(suggested);
+  c.defaultName = sanitizeFileName(suggested);
   JsValue filter = property(args, "filter");
   if (filter && jsc_value_is_object(filter.get())) {
-    t.filterName = text(property(filter.get(), "name").get()).substr(0, 100);
+    c.filterName = text(property(filter.get(), "name").get()).substr(0, 100);
     JsValue list = property(filter.get(), "extensions");
     for (uint32_t i = 0; list && jsc_value_is_array(list.get()) && i < kMaxExtensions; ++i) {
       JsValue e(jsc_value_object_get_property_at_index(list.get(), i), g_object_unref);
       const std::string ext = text(e.get());
-      if (isExtension(ext)) t.extensions.push_back(ext);
+      if (isExtension(ext)) c.extensions.push_back(ext);
     }
-    if (t.extensions.empty()) t.filterName.clear();
+    if (c.extensions.empty()) c.filterName.clear();
   }
+  return c;
+}
+
+GtkWidget* newSaveDialog(Host& host, const SaveChoice& choice) {
+  GtkWidget* dialog = gtk_file_chooser_dialog_new("Salvar arquivo", host.window, GTK_FILE_CHOOSER_ACTION_SAVE, "Cancelar",
+                                                  GTK_RESPONSE_CANCEL, "Salvar", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_current_name(chooser, choice.defaultName.c_str());
+  setStartFolder(host, chooser);
+  if (!choice.filterName.empty()) addExtensionFilter(chooser, choice.filterName, choice.extensions);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  return dialog;
+}
+
+void showSaveDialog(Host& host, GtkWidget* dialog) {
+  gtk_widget_show(dialog);
+  if (host.observer.dialogShown) host.observer.dialogShown(GTK_DIALOG(dialog), "save");
+}
+
+void savePrepare(Host& host, JSCValue* args, WebKitScriptMessageReply* reply) {
+  SaveTicket t;
+  t.choice = saveChoiceFrom(args);
   const int id = host.nextTicket++;
   host.saves.emplace(id, std::move(t));
   g_timeout_add_seconds_full(

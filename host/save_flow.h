@@ -10,6 +10,11 @@
 namespace kp {
 
 void savePrepare(Host& host, JSCValue* args, WebKitScriptMessageReply* reply);
+/** The dialog's offer from a command's {defaultName, filter: {name, extensions}} (both optional). */
+SaveChoice saveChoiceFrom(JSCValue* args);
+/** The "Salvar arquivo" dialog (modal, asks before replacing a file), not yet shown. */
+GtkWidget* newSaveDialog(Host& host, const SaveChoice& choice);
+void showSaveDialog(Host& host, GtkWidget* dialog);
 void saveWait(Host& host, int ticket, WebKitScriptMessageReply* reply);
 
 }  // namespace kp

@@ -3,7 +3,9 @@
 // progress comes back on an event channel the host calls by number. In a plain browser there is no
 // host: no memory figure (callers use their own reading), no updater, and saving is a normal download.
 // File bytes never cross the message handler (about 17 s per MB there): a save is a blob download
-// that the host intercepts and sends through its native save dialog.
+// that the host intercepts and sends through its native save dialog. A file too large to hold
+// whole (a print several metres long) is a save stream instead: the dialog first, then its pieces
+// POSTed in order to the host's app scheme (from a worker or the page), then finished or aborted.
 
 export type MemoryStatus = Readonly<{ total_mb: number; avail_mb: number }>
 export type UpdateInfo = Readonly<{ version: string; notes: string | null; date: string | null }>
@@ -144,4 +146,48 @@ export async function saveFile(blob: Blob, defaultName: string, filter?: SaveFil
   } catch (e) {
     return { kind: 'error', reason: e instanceof Error ? e.message : String(e) }
   }
+}
+
+/** A save stream's destination, open in the host: its pieces are sent with `sendSavePiece`. */
+export type OpenStream =
+  | Readonly<{ kind: 'open'; stream: number }>
+  | Readonly<{ kind: 'cancelled' }>
+  | Readonly<{ kind: 'error'; reason: string }>
+
+/** Asks where to save (the host's "Salvar arquivo" dialog) before the file is made; desktop only. */
+export async function openSaveStream(defaultName: string, filter?: SaveFilter): Promise<OpenStream> {
+  try {
+    return await invoke<OpenStream>('save_stream_open', { defaultName: defaultName || 'arquivo', filter: filter ?? null })
+  } catch (e) {
+    return { kind: 'error', reason: e instanceof Error ? e.message : String(e) }
+  }
+}
+
+/** Appends `bytes` (the file's bytes from `offset` on) to the stream's file; rejects with the
+ *  host's reason (the host has then deleted what was written). Works in a worker too. */
+export async function sendSavePiece(stream: number, offset: number, bytes: Uint8Array): Promise<void> {
+  const url = new URL(`/.save/${stream}/${offset}`, globalThis.location.href)
+  let answer: Response
+  try {
+    answer = await fetch(url, { method: 'POST', body: bytes as Uint8Array<ArrayBuffer>, cache: 'no-store' })
+  } catch (e) {
+    throw new Error(`a gravação foi interrompida (${e instanceof Error ? e.message : String(e)})`)
+  }
+  if (!answer.ok) throw new Error(await answer.text())
+}
+
+/** Moves the stream's file, `size` bytes long, to the chosen name. */
+export async function finishSaveStream(stream: number, size: number): Promise<SaveResult> {
+  try {
+    const result = await invoke<SaveResult>('save_stream_finish', { stream, size })
+    if (result.kind === 'saved' && result.path) for (const l of savedListeners) l(result.path)
+    return result
+  } catch (e) {
+    return { kind: 'error', reason: e instanceof Error ? e.message : String(e) }
+  }
+}
+
+/** Deletes what the stream wrote; the chosen name is left as it was. */
+export async function abortSaveStream(stream: number): Promise<void> {
+  await invoke('save_stream_abort', { stream }).catch(() => {})
 }
