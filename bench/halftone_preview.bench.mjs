@@ -1,8 +1,9 @@
 // The halftone's live preview in Chromium on a 2048 × 1536 photo-like artwork at 25 cm, with the plan
 // worker against the same preview computed on the interface thread (`kp:halftone-worker` = "off") in
 // the same run: from a settings change (what a slider posts) to the new dots drawn on the stage, for
-// level and screen-ruling changes, median and worst, with and without the 150 ms debounce; and the
-// longest gap between the page's animation frames during a storm of changes every 16 ms for 1.5 s.
+// level and screen-ruling changes made at rest (each waits the 20 ms of a first change), median and
+// worst, with the plan and paint times and the size painted; and the longest gap between the page's
+// animation frames during a storm of changes every 16 ms for 1.5 s (its last change waits 150 ms).
 // bench/halftone_preview_host.bench.mjs measures the same in the desktop host's window.
 //   node bench/halftone_preview.bench.mjs
 import { mkdtempSync, rmSync } from 'node:fs'
