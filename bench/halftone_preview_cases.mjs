@@ -55,14 +55,15 @@ const SERIES = [
 ]
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+const view = (name) => `[...document.querySelectorAll('.halftone-bar button')].find((b) => b.textContent === ${JSON.stringify(name)}).click()`
 
 /** With the halftone tool open and its first preview drawn: the series (each change made at rest, so
- *  it waits the 20 ms of a first change), then a storm of changes every 16 ms for 1.5 s with the
+ *  it waits the 20 ms of a first change), the levels again in "Pontos reais" at print size, then a storm of changes every 16 ms for 1.5 s with the
  *  longest frame gap and the time from its last change (which waits 150 ms) to the dots. */
 export async function measurePreview(run) {
   await sleep(500)
   const rows = {}
-  for (const [label, changes] of SERIES) {
+  const series = async (label, changes) => {
     const times = []
     for (const c of changes) {
       times.push(await run(timedChange(c)))
@@ -70,6 +71,13 @@ export async function measurePreview(run) {
     }
     rows[label] = { ms: times.map((t) => t.ms), plan: times.map((t) => t.plan), paint: times.map((t) => t.paint), painted: times.at(-1).painted }
   }
+  for (const [label, changes] of SERIES) await series(label, changes)
+  // Zoomed in to print size, where the stage shows the exact dots of the window in view.
+  await run(view('Pontos reais'))
+  await sleep(1500)
+  await series(`${SERIES[0][0]}, 1:1`, SERIES[0][1])
+  await run(view('Resultado'))
+  await sleep(1500)
   await run(stallStart)
   for (let i = 0; i < 94; i++) {
     await run(`window.kp.setLive({ levelWhite: ${150 + (i % 60)} })`)
