@@ -160,6 +160,12 @@ export const automatic = createAutomaticRun({
   recipe: () => tool.value.recipe,
   push: (recipe, label) => commit(recipe, label, null, 'now', { lastGroup: null }),
   flatCut: async (thumbnail) => flatCut(await loadEngine(), thumbnail).cut,
+  // The result is drawn in the worker (its matte made and kept there) before it is pushed, so the
+  // notice and the removed share arrive with the cut-out picture instead of seconds before it.
+  matte: async (recipe) => {
+    const target = picture && renderTarget(picture, recipe)
+    if (target) await renderRecipe(target.key, prepareRecipe(target.recipe))
+  },
 })
 effect(() => {
   const notice = automatic.notice.value
