@@ -151,6 +151,10 @@ await page.evaluate(() => {
 const cx = box.x + box.width / 2
 const cy = box.y + box.height / 2
 await page.mouse.move(cx - 200, cy - 150)
+// the same page idle for as long, for the machine's own frame times
+await page.evaluate(() => Object.assign(window.benchFrames, { on: true, last: 0, gaps: [] }))
+await page.waitForTimeout(2500)
+const idle = await page.evaluate(() => ((window.benchFrames.on = false), window.benchFrames.gaps))
 await page.evaluate(() => Object.assign(window.benchFrames, { on: true, last: 0, gaps: [] }))
 await page.mouse.down()
 for (let i = 1; i <= 150; i++) {
@@ -166,6 +170,7 @@ const settled = Date.now() - upAt
 const live = await page.evaluate(() => document.querySelector('.fundo-stage').dataset.live === '1')
 console.log(`\nBrush frames in Chromium (a 150-point erase stroke on ${SIDE} × ${SIDE}, painted ${live ? 'live' : 'by a full render'}):`)
 console.log(`  ours: ${gaps.length} frames, median ${ms(median(gaps))} ms, longest ${ms(Math.max(...gaps))} ms, over 50 ms: ${gaps.filter((x) => x > 50).length}`)
+console.log(`  the page idle for 2,5 s: ${idle.length} frames, median ${ms(median(idle))} ms, longest ${ms(Math.max(...idle))} ms, over 50 ms: ${idle.filter((x) => x > 50).length}`)
 console.log(`  ours, stroke end to halo tiles done: ${ms(settled)} ms`)
 console.log(`  peer (full render of the recipe, median of 1): ${ms(median(fulls))} ms`)
 console.log(`  ratio longest frame / full render: ${ratio(Math.max(...gaps) / median(fulls))}`)
