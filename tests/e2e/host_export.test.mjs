@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { existsSync, readdirSync } from 'node:fs'
+import { existsSync, readdirSync, statSync } from 'node:fs'
 import { join } from 'node:path'
 import { startHost, tempDir } from './host_harness.mjs'
 
@@ -54,9 +54,36 @@ test('the desktop window writes the asked 600 DPI where a browser canvas would b
   await host.waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar PNG'", 'the export panel')
   await host.eval("[...document.querySelectorAll('.export-panel input[name=export-dpi]')].find((i) => i.parentElement.textContent.trim() === '600 DPI').click()")
   await host.waitFor("document.querySelector('.export-panel .export-line')?.textContent.startsWith('5906 × 5906 px · 600 DPI')", 'the 600 DPI size')
+  const mark = host.events.length
   await host.eval("document.querySelector('.export-panel .export-run').click()")
   await host.waitFor("document.querySelector('.action-status')?.textContent.startsWith('PNG transparente salvo: 5906 × 5906 px a 600 DPI')", 'the export notice')
   // 34.9 megapixels at 600 DPI (236.22 pixels per centimetre), read back by ImageMagick.
   const info = execFileSync('identify', ['-format', '%w %h %x %U', target], { encoding: 'utf8' }).split(' ')
   assert.deepEqual([info[0], info[1], Number(info[2]).toFixed(2), info[3]], ['5906', '5906', '236.22', 'PixelsPerCentimeter'])
+  // The file went to the host through the save stream, in pieces of a few MB in order as they were
+  // made (this emblem compresses to a few MB: one or two pieces).
+  const pieces = host.events.slice(mark).filter((e) => e.event === 'scheme' && e.uri.includes('/.save/'))
+  const offsets = pieces.map((e) => Number(e.uri.split('/').at(-1)))
+  assert.ok(pieces.length >= 1 && pieces.every((e) => e.status === 200))
+  assert.equal(offsets[0], 0)
+  assert.ok(offsets.slice(1).every((o, i) => o - offsets[i] >= 4 << 20), offsets.join(' '))
+  assert.ok(statSync(target).size > offsets.at(-1))
+  // The same picture as the 300 DPI file, twice as fine: the emblem's centre is painted, its corner is not.
+  const alpha = (x, y) => Number(/,(\d+)\)/.exec(execFileSync('convert', [target, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']).toString().split('\n')[1])[1])
+  assert.equal(alpha(2953, 2953), 255)
+  assert.equal(alpha(3, 3), 0)
+})
+
+test('a streamed export cancelled while it writes leaves no file and says so', async () => {
+  const dir = tempDir('kp-export-cancel-')
+  const target = join(dir, 'emblema-cancelado.png')
+  await host.request('answer', { kind: 'save', path: target })
+  await host.eval("document.querySelector('.export-button').click()")
+  await host.waitFor("document.querySelector('.export-panel .export-run')?.textContent === 'Baixar PNG'", 'the export panel')
+  await host.eval("[...document.querySelectorAll('.export-panel input[name=export-dpi]')].find((i) => i.parentElement.textContent.trim() === '600 DPI').click()")
+  await host.eval("document.querySelector('.export-panel .export-run').click()")
+  await host.waitFor("document.querySelector('.export-panel .export-cancel') !== null", 'the progress line')
+  await host.eval("document.querySelector('.export-panel .export-cancel').click()")
+  await host.waitFor("document.querySelector('.export-panel .export-error')?.textContent === 'Exportação cancelada: nenhum arquivo foi gravado.'", 'the cancel message')
+  assert.deepEqual(readdirSync(dir), [])
 })

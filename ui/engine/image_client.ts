@@ -1,9 +1,10 @@
 // The image worker's client: decode and analyse off the interface thread, or in the page when
 // workers are unavailable, switched off, or failed (the same engine code runs either way).
 import type { ArtWindow, DecodedImage, ImageAnalysis, ImageReply, ImageRequest, RegionImage, RegionRect, SvgPrint } from '../workers/image_protocol'
-import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster, svgPrintFile, svgWindowRaster } from './image_engine'
+import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster, svgPrintFile, svgPrintStreamFile, svgWindowRaster } from './image_engine'
+import type { PrintProgress, StreamedPrint } from './print_stream'
 import { loadEngine } from './module'
-import { viaWorkerOrPage as orPage, WorkerClient } from './worker_client'
+import { viaWorkerOrPage as orPage, WorkerCancelled, WorkerClient } from './worker_client'
 
 const client = new WorkerClient<ImageRequest, ImageReply>(
   () => new Worker(new URL('../workers/image.worker.ts', import.meta.url), { type: 'module' }),
@@ -43,6 +44,33 @@ export function svgPrint(file: Blob, window: ArtWindow, widthPx: number, heightP
     async () => svgPrintFile(await loadEngine(), file, window, widthPx, heightPx, dpi),
   )
 }
+
+/** The desktop's print of an opened SVG streamed into the host's save stream `hostStream`;
+ *  `cancelled` stops it in the page (in the worker, `cancelSvgPrintStream` ends the worker). */
+export function svgPrintStream(
+  file: Blob,
+  window: ArtWindow,
+  size: Readonly<{ widthPx: number; heightPx: number; dpi: number }>,
+  hostStream: number,
+  progress: PrintProgress,
+  cancelled: () => boolean,
+): Promise<StreamedPrint> {
+  const { widthPx, heightPx, dpi } = size
+  return viaWorkerOrPage(
+    async () => {
+      if (cancelled()) throw new WorkerCancelled('cancelado')
+      const onReply = (r: ImageReply) => r.type === 'print-progress' && progress(r.rowsDone, r.rows)
+      return client.request({ type: 'svg-print-stream', file, window, widthPx, heightPx, dpi, hostStream }, 'svg-print-stream', [], onReply)
+    },
+    async () =>
+      svgPrintStreamFile(await loadEngine(), file, window, widthPx, heightPx, dpi, hostStream, (done, rows) => {
+        if (cancelled()) throw new WorkerCancelled('cancelado')
+        progress(done, rows)
+      }),
+  )
+}
+
+export const cancelSvgPrintStream = () => client.cancel()
 
 /** A window of an opened SVG drawn by the engine at widthPx × heightPx. */
 export function svgWindow(file: Blob, window: ArtWindow, widthPx: number, heightPx: number): Promise<RegionImage> {

@@ -4,6 +4,7 @@
 import type { ArtWindow, DecodedImage, ImageAnalysis, ImageHeader, RegionImage, RegionRect, SvgPrint } from '../workers/image_protocol'
 import { callEngine, readResult, takeResultBytes, takeResultText, withBytes } from './engine'
 import type { EngineModule } from './module'
+import { pipePrintStream, type PrintProgress, type StreamedPrint } from './print_stream'
 
 export const OPEN_FAILED = 'Não foi possível abrir esta imagem. Use PNG, JPG, WebP, GIF ou SVG.'
 const HEADER_BYTES = 64 * 1024
@@ -204,6 +205,23 @@ export async function decodeSvgFile(m: EngineModule, file: Blob, side: number): 
 /** The print file of an opened SVG: the window of its sanitised document drawn by the engine at
  *  widthPx × heightPx (the print's own resolution, never an enlarged raster), band by band into a
  *  PNG recording `dpi`. */
+/** The same print streamed piece by piece into the host's save stream `hostStream`. */
+export async function svgPrintStreamFile(
+  m: EngineModule,
+  file: Blob,
+  w: ArtWindow,
+  widthPx: number,
+  heightPx: number,
+  dpi: number,
+  hostStream: number,
+  progress?: PrintProgress,
+): Promise<StreamedPrint> {
+  const bytes = new Uint8Array(await file.arrayBuffer())
+  withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_svg_print_stream', ptr, len, w.x, w.y, w.w, w.h, widthPx, heightPx, dpi))
+  const { stream } = JSON.parse(takeResultText(m)) as { stream: number }
+  return pipePrintStream(m, stream, hostStream, progress)
+}
+
 export async function svgPrintFile(m: EngineModule, file: Blob, w: ArtWindow, widthPx: number, heightPx: number, dpi: number): Promise<SvgPrint> {
   const bytes = new Uint8Array(await file.arrayBuffer())
   withBytes(m, bytes, (ptr, len) => callEngine(m, '_kp_image_svg_print', ptr, len, w.x, w.y, w.w, w.h, widthPx, heightPx, dpi))

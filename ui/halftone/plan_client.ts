@@ -2,9 +2,10 @@
 // the page when workers are unavailable, switched off, or failed (the same engine code either way).
 import { loadEngine } from '../engine/module'
 import { isHost } from '../platform/host'
-import { viaWorkerOrPage, WorkerClient } from '../engine/worker_client'
+import { viaWorkerOrPage, WorkerCancelled, WorkerClient } from '../engine/worker_client'
 import type { ExportSize, HalftoneReply, HalftoneRequest, PlanInput, PlanSummary } from '../workers/halftone_protocol'
-import { exportSizeIn, planSummaryIn, planSvgIn, printPngIn } from './plan_engine'
+import { exportSizeIn, planSummaryIn, planSvgIn, printPngIn, printStreamIn } from './plan_engine'
+import type { PrintProgress, StreamedPrint } from '../engine/print_stream'
 
 const client = new WorkerClient<HalftoneRequest, HalftoneReply>(
   () => new Worker(new URL('../workers/halftone.worker.ts', import.meta.url), { type: 'module' }),
@@ -66,3 +67,30 @@ export function planSvg(input: PlanInput, maxDots: number): Promise<{ svg: strin
     LABEL,
   )
 }
+
+/** The desktop's print PNG streamed into the host's save stream `hostStream`; `cancel` stops it
+ *  (the worker is ended; in the page, before the next piece). */
+export function printStream(
+  input: PlanInput,
+  dpi: number,
+  hostStream: number,
+  progress: PrintProgress,
+  cancelled: () => boolean,
+): Promise<StreamedPrint & { size: ExportSize; plan: PlanSummary }> {
+  return viaWorkerOrPage(
+    async () => {
+      const c = copied(input)
+      const onReply = (r: HalftoneReply) => r.type === 'print-progress' && progress(r.rowsDone, r.rows)
+      if (cancelled()) throw new WorkerCancelled('cancelado')
+      return client.request({ type: 'print-stream', dpi, hostStream, ...c.input }, 'print-stream', c.transfer, onReply)
+    },
+    async () => printStreamIn(await loadEngine(), input, dpi, hostStream, (done, rows) => {
+      if (cancelled()) throw new WorkerCancelled('cancelado')
+      progress(done, rows)
+    }),
+    LABEL,
+  )
+}
+
+/** Ends a streamed print in the worker (its request fails with WorkerCancelled). */
+export const cancelPrintStream = () => client.cancel()

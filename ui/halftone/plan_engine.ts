@@ -3,6 +3,7 @@
 // its SVG. Sources and plans are freed before returning, whatever happens.
 import { callEngine, EngineError, takeResultBytes, takeResultText, withBytes, withText } from '../engine/engine'
 import type { EngineModule } from '../engine/module'
+import { pipePrintStream, type PrintProgress, type StreamedPrint } from '../engine/print_stream'
 import type { ExportSize, PlanInput, PlanRaster, PlanSummary } from '../workers/halftone_protocol'
 
 export const TOO_MANY_DOTS = 'Há pontos demais para um SVG (mais de 700 mil). Diminua a linhatura (menos pontos) ou use o PNG.'
@@ -65,6 +66,22 @@ export function planPngIn(
 /** The print PNG of the plan at `dpi` (lowered to the export limits), with its resolution chunk. */
 export function printPngIn(m: EngineModule, input: PlanInput, dpi: number, desktop = false): { png: Uint8Array; size: ExportSize; plan: PlanSummary } {
   return withPlan(m, input, (pid, plan) => ({ ...planPngIn(m, pid, JSON.parse(input.settings).widthCm as number, input.heightCm, dpi, desktop), plan }))
+}
+
+/** The print PNG of the plan at `dpi` in the desktop's limits, streamed piece by piece into the
+ *  host's save stream `hostStream` (the engine's stream keeps the plan: plan and source are freed at once). */
+export async function printStreamIn(
+  m: EngineModule,
+  input: PlanInput,
+  dpi: number,
+  hostStream: number,
+  progress?: PrintProgress,
+): Promise<StreamedPrint & { size: ExportSize; plan: PlanSummary }> {
+  const { stream, size, plan } = withPlan(m, input, (pid, plan) => {
+    callEngine(m, '_kp_halftone_print_stream', pid, dpi, 1)
+    return { ...(JSON.parse(takeResultText(m)) as { stream: number; size: ExportSize }), plan }
+  })
+  return { ...(await pipePrintStream(m, stream, hostStream, progress)), size, plan }
 }
 
 /** The SVG of plan `pid` (with `dotCount` dots); refused above `maxDots` dots. */

@@ -4,7 +4,7 @@
 import { assertNever } from '../engine/assert_never'
 import { loadEngine } from '../engine/module'
 import { errorReply } from '../engine/worker_client'
-import { dtfTestPngIn, exportSizeIn, planSummaryIn, planSvgIn, printPngIn } from '../halftone/plan_engine'
+import { dtfTestPngIn, exportSizeIn, planSummaryIn, planSvgIn, printPngIn, printStreamIn } from '../halftone/plan_engine'
 import { planHost, type PlanHost } from '../halftone/preview_engine'
 import type { HalftoneRequest, PreviewReply, PreviewRequest } from './halftone_protocol'
 
@@ -35,6 +35,10 @@ const handleExport: Handler<HalftoneRequest> = async (req) => {
     }
     case 'svg':
       return [{ type: 'svg', id: req.id, ...planSvgIn(m, req, req.maxDots) }, []]
+    case 'print-stream': {
+      const progress = (rowsDone: number, rows: number) => self.postMessage({ type: 'print-progress', id: req.id, rowsDone, rows })
+      return [{ type: 'print-stream', id: req.id, ...(await printStreamIn(m, req, req.dpi, req.hostStream, progress)) }, []]
+    }
     default:
       return assertNever(req)
   }

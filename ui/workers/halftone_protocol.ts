@@ -31,12 +31,16 @@ export type HalftoneRequest =
   | ({ type: 'summary'; id: number } & PlanInput)
   | ({ type: 'print-png'; id: number; dpi: number; desktop: boolean } & PlanInput)
   | ({ type: 'svg'; id: number; maxDots: number } & PlanInput)
+  // the desktop's print PNG sent piece by piece to the host's save stream, with progress replies
+  | ({ type: 'print-stream'; id: number; dpi: number; hostStream: number } & PlanInput)
 
 export type HalftoneReply =
   | { type: 'size'; id: number; size: ExportSize }
   | { type: 'summary'; id: number; plan: PlanSummary }
   | { type: 'print-png'; id: number; png: ArrayBuffer; size: ExportSize; plan: PlanSummary }
   | { type: 'svg'; id: number; svg: string; hybrid: boolean; note: string; plan: PlanSummary }
+  | { type: 'print-progress'; id: number; rowsDone: number; rows: number }
+  | { type: 'print-stream'; id: number; bytes: number; transparent: boolean; size: ExportSize; plan: PlanSummary }
   | ErrorReply
 
 /** The working image of a preview with the background options it is registered with. */

@@ -2,7 +2,7 @@
 // The image worker: decoding to the working raster with its levels, reduction, analysis, region
 // re-reads, and the print files of opened SVGs drawn from their documents, off the interface thread.
 import { assertNever } from '../engine/assert_never'
-import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster, svgPrintFile, svgWindowRaster } from '../engine/image_engine'
+import { analyzeRaster, decodeFile, decodeRegion, decodeSvgFile, reduceRaster, svgPrintFile, svgPrintStreamFile, svgWindowRaster } from '../engine/image_engine'
 import { loadEngine } from '../engine/module'
 import { serveRequests } from './serve'
 import { levelBuffers, type ImageReply, type ImageRequest } from './image_protocol'
@@ -31,6 +31,11 @@ async function handle(req: ImageRequest): Promise<[ImageReply, Transferable[]]> 
     case 'svg-print': {
       const print = await svgPrintFile(m, req.file, req.window, req.widthPx, req.heightPx, req.dpi)
       return [{ type: 'svg-print', id: req.id, print }, [print.png]]
+    }
+    case 'svg-print-stream': {
+      const progress = (rowsDone: number, rows: number) => self.postMessage({ type: 'print-progress', id: req.id, rowsDone, rows })
+      const done = await svgPrintStreamFile(m, req.file, req.window, req.widthPx, req.heightPx, req.dpi, req.hostStream, progress)
+      return [{ type: 'svg-print-stream', id: req.id, ...done }, []]
     }
     case 'svg-window': {
       const image = await svgWindowRaster(m, req.file, req.window, req.widthPx, req.heightPx)

@@ -38,12 +38,16 @@ export type ImageRequest =
   | { type: 'region'; id: number; file: Blob; rect: RegionRect; side: number; cacheKey: string | null }
   | { type: 'svg-print'; id: number; file: Blob; window: ArtWindow; widthPx: number; heightPx: number; dpi: number }
   | { type: 'svg-window'; id: number; file: Blob; window: ArtWindow; widthPx: number; heightPx: number }
+  // the desktop's print of an opened SVG sent piece by piece to the host's save stream, with progress replies
+  | { type: 'svg-print-stream'; id: number; file: Blob; window: ArtWindow; widthPx: number; heightPx: number; dpi: number; hostStream: number }
 
 export type ImageReply =
   | { type: 'decoded'; id: number; image: DecodedImage }
   | { type: 'analyzed'; id: number; analysis: ImageAnalysis }
   | { type: 'region'; id: number; image: RegionImage }
   | { type: 'svg-print'; id: number; print: SvgPrint }
+  | { type: 'print-progress'; id: number; rowsDone: number; rows: number }
+  | { type: 'svg-print-stream'; id: number; bytes: number; transparent: boolean }
   | ErrorReply
 
 export const levelBuffers = (image: DecodedImage): ArrayBuffer[] => image.levels.map((l) => l.data)

@@ -16,6 +16,7 @@ import {
   pickFormat,
   runChosenFormat,
 } from './export_panel'
+import { streamCancel, streamShare } from './export_progress'
 import './export.css'
 
 /** "Exportar arquivo": opened by the header's "Exportar"; Escape or a click outside closes it. */
@@ -99,6 +100,29 @@ function FormatChoice() {
   )
 }
 
+/** The run's status; while a file is written as it is made, how much of it and "Cancelar". */
+function StatusLine() {
+  const share = streamShare.value
+  const cancel = streamCancel.value
+  if (share === null) {
+    return (
+      <p class="export-status" role="status">
+        {exportStatus.value}
+      </p>
+    )
+  }
+  return (
+    <p class="export-status export-streaming" role="status">
+      <span>Gravando o arquivo… {Math.floor(share * 100)} %</span>
+      {cancel && (
+        <button type="button" class="export-cancel" onClick={cancel}>
+          Cancelar
+        </button>
+      )}
+    </p>
+  )
+}
+
 function Chosen({ format }: { format: ExportFormat }) {
   const Details = FORMAT_DETAILS[format.id]
   return (
@@ -108,9 +132,7 @@ function Chosen({ format }: { format: ExportFormat }) {
       <button class="primary export-run" disabled={exportRunBlocked.value} onClick={runChosenFormat}>
         {format.runLabel}
       </button>
-      <p class="export-status" role="status">
-        {exportStatus.value}
-      </p>
+      <StatusLine />
       {exportError.value && (
         <p class="export-error" role="alert">
           {exportError.value}

@@ -2,7 +2,8 @@
 // recorded, and the halftone's SVG. Each builds its plan in the halftone worker from the
 // ExportSpec and hands the file to the export writer; when the live preview's plan was built from the
 // same pixels and settings (no high-resolution analysis to make), the file is made from that plan.
-import { exportSize, planSummary, planSvg, printPng } from '../../halftone/plan_client'
+import { cancelPrintStream, exportSize, planSummary, planSvg, printPng, printStream } from '../../halftone/plan_client'
+import { isHost } from '../../platform/host'
 import { TOO_MANY_DOTS } from '../../halftone/plan_engine'
 import { EngineError } from '../../engine/engine'
 import { currentPreviewPlan, previewPlanPng, previewPlanSvg } from '../workspace/halftone_live'
@@ -13,6 +14,7 @@ import { writeExport } from './export_writer'
 import { halftoneSvgName, pngDoneNotice, printPngName, svgDoneNotice } from './formats'
 import { printSources, type PrintSources } from './print_sources'
 import { exportVectorPng, vectorPrintable } from './vector_print'
+import { streamedExport } from './streamed_export'
 import type { PlanInput, PlanRaster } from '../../workers/halftone_protocol'
 
 export const MAX_SVG_DOTS = 700_000
@@ -64,9 +66,32 @@ export async function specDotCount(s: Studio, spec: ExportSpec): Promise<number>
   return (await planSummary(inputOf(spec, sources, specHeightCm(spec, s.image)))).dotCount
 }
 
+/** The desktop window's print PNG: the dialog first, then the plan's bands streamed into the file. */
+async function streamPrintPng(s: Studio, spec: ExportSpec): Promise<RunResult> {
+  const image = s.image
+  if (!image) throw new Error('Envie uma imagem primeiro.')
+  const w = spec.cfg.widthCm
+  const h = specHeightCm(spec, image)
+  const halftone = spec.cfg.processing !== 'original'
+  const name = printPngName(w, h, (await exportSize(w, h, spec.cfg.dpi)).dpi, halftone)
+  const run = await streamedExport(
+    name,
+    async (hostStream, progress, cancelled) => {
+      const { sources, input } = await planInput(s, spec)
+      return { sources, ...(await printStream(input, spec.cfg.dpi, hostStream, progress, cancelled)) }
+    },
+    (made) => made.bytes,
+    cancelPrintStream,
+  )
+  if (run.kind !== 'saved') return run
+  const { size, transparent, sources } = run.made
+  return { kind: 'saved', notice: pngDoneNotice(size.widthPx, size.heightPx, size.dpi, w, h, halftone || transparent, sources.note) }
+}
+
 export async function exportPrintPng(s: Studio, spec: ExportSpec): Promise<RunResult> {
   try {
     if (vectorPrintable(s.image, spec)) return await exportVectorPng(s, spec)
+    if (isHost()) return await streamPrintPng(s, spec)
     const { w, h, sources, input } = await planInput(s, spec)
     const { png, size } = await fromPreviewOr(sources, spec, h, (p) => previewPlanPng(p, spec.cfg.dpi), () => printPng(input, spec.cfg.dpi))
     // A halftone leaves the background transparent; the artwork as it is has its own alpha.

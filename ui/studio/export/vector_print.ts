@@ -2,7 +2,8 @@
 // window of its sanitised document straight at the print's pixel size, so the file is as sharp as
 // the DPI asks, never the working raster enlarged. Other exports of a vector art plan from rasters
 // the engine draws from the same document (see print_sources).
-import { svgPrint } from '../../engine/image_client'
+import { cancelSvgPrintStream, svgPrint, svgPrintStream } from '../../engine/image_client'
+import { isHost } from '../../platform/host'
 import { exportSize } from '../../halftone/plan_client'
 import type { ArtWindow } from '../../workers/image_protocol'
 import type { WorkImage } from '../document/artwork'
@@ -11,6 +12,7 @@ import { isSvgFile } from '../open_image'
 import { specHeightCm, type ExportSpec, type RunResult } from './export_spec'
 import { writeExport } from './export_writer'
 import { pngDoneNotice, printPngName } from './formats'
+import { streamedExport } from './streamed_export'
 
 /** Whether the artwork is an opened SVG file (its document, not its working raster, is the art). */
 export const isVectorArt = (image: WorkImage | null): image is WorkImage & { file: File } => !!image?.file && isSvgFile(image.file)
@@ -28,8 +30,19 @@ export async function exportVectorPng(s: Studio, spec: ExportSpec): Promise<RunR
   const w = spec.cfg.widthCm
   const h = specHeightCm(spec, image)
   const size = await exportSize(w, h, spec.cfg.dpi)
+  const name = printPngName(w, h, size.dpi, false)
+  if (isHost()) {
+    const run = await streamedExport(
+      name,
+      (hostStream, progress, cancelled) => svgPrintStream(image.file, artWindow(spec), size, hostStream, progress, cancelled),
+      (made) => made.bytes,
+      cancelSvgPrintStream,
+    )
+    if (run.kind !== 'saved') return run
+    return { kind: 'saved', notice: pngDoneNotice(size.widthPx, size.heightPx, size.dpi, w, h, run.made.transparent, 'desenhado a partir do SVG') }
+  }
   const print = await svgPrint(image.file, artWindow(spec), size.widthPx, size.heightPx, size.dpi)
-  const saved = await writeExport({ bytes: new Uint8Array(print.png), type: 'image/png', name: printPngName(w, h, size.dpi, false) })
+  const saved = await writeExport({ bytes: new Uint8Array(print.png), type: 'image/png', name })
   if (saved.kind !== 'saved') return { kind: 'not-saved' }
   return { kind: 'saved', notice: pngDoneNotice(size.widthPx, size.heightPx, size.dpi, w, h, print.transparent, 'desenhado a partir do SVG') }
 }
