@@ -1,13 +1,14 @@
 // Peak memory of the desktop window's print exports, made the way its halftone and image workers
 // make them (engine.wasm under Node, the desktop's limits: the asked DPI, no pixel budget): the plan
-// of a photo painted band by band into the PNG, and an SVG drawn from its document band by band. The
+// of a photo painted band by band, and an SVG drawn from its document band by band, each streamed a
+// piece of a few MB at a time into the file (as the workers send them to the host's save stream). The
 // peer is ImageMagick resizing the same pixels to the same print size into a PNG, in the same run.
 // Each case runs in a process of its own; its peak resident memory is the kernel's (maxRSS). The
 // files are read back with `identify` (with pngcheck beyond ImageMagick's 16K px policy, where the
 // peer cannot run either).
 //   node bench/print_memory.bench.mjs [wasm build dir]
 import { execFileSync, spawnSync } from 'node:child_process'
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { closeSync, mkdtempSync, openSync, rmSync, writeFileSync, writeSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
@@ -60,7 +61,7 @@ async function child(kind, index, out) {
   const [fw, fh] = c.file
   call('_kp_halftone_export_size', c.widthCm, c.heightCm, c.dpi, 1)
   const size = JSON.parse(new TextDecoder().decode(take()))
-  let png
+  let stream
   if (kind === 'photo') {
     const file = photo(fw, fh)
     writeFileSync(`${out}.rgba`, file) // for the peer
@@ -78,18 +79,32 @@ async function child(kind, index, out) {
     call('_kp_halftone_plan_build', sid, sp, settings.length, c.heightCm)
     m._free(sp)
     const { pid } = JSON.parse(new TextDecoder().decode(take()))
-    call('_kp_halftone_print_png', pid, c.dpi, 1)
-    png = take()
+    call('_kp_halftone_print_stream', pid, c.dpi, 1)
+    stream = JSON.parse(new TextDecoder().decode(take())).stream
+    m._kp_halftone_plan_release(pid) // the stream keeps the plan; the source goes at once
+    m._kp_halftone_source_drop(sid)
   } else {
     const svg = new TextEncoder().encode(LOGO(fw, fh))
     const p = copyIn(svg)
-    call('_kp_image_svg_print', p, svg.length, 0, 0, 1, 1, size.widthPx, size.heightPx, size.dpi)
+    call('_kp_image_svg_print_stream', p, svg.length, 0, 0, 1, 1, size.widthPx, size.heightPx, size.dpi)
     m._free(p)
-    const all = take()
-    png = all.subarray(all.indexOf(10) + 1)
+    stream = JSON.parse(new TextDecoder().decode(take())).stream
   }
-  writeFileSync(`${out}.png`, png)
-  process.stdout.write(JSON.stringify({ size, pngBytes: png.length, wasmBytes: m.HEAPU8.length, maxRssKb: process.resourceUsage().maxRSS }))
+  // As the workers do: one piece of about 4 MB at a time, written before the next is painted.
+  const fd = openSync(`${out}.png`, 'w')
+  let pngBytes = 0
+  let pieces = 0
+  for (;;) {
+    call('_kp_print_stream_next', stream, 4 << 20)
+    const piece = take()
+    if (piece.length === 0) break
+    writeSync(fd, piece)
+    pngBytes += piece.length
+    pieces++
+  }
+  closeSync(fd)
+  m._kp_print_stream_close(stream)
+  process.stdout.write(JSON.stringify({ size, pngBytes, pieces, wasmBytes: m.HEAPU8.length, maxRssKb: process.resourceUsage().maxRSS }))
 }
 
 /** The file as ImageMagick reads it back; beyond Debian's ImageMagick policy (16K px a side, which
@@ -109,7 +124,7 @@ if (process.argv[2] === '--case') {
   const dir = mkdtempSync(join(tmpdir(), 'kp-print-memory-'))
   const me = fileURLToPath(import.meta.url)
   const mb = (kb) => `${(kb / 1024).toFixed(0)} MB`
-  console.log('desktop print export: peak resident memory (engine.wasm under Node, band by band) vs ImageMagick resizing the same pixels to the same PNG')
+  console.log('desktop print export: peak resident memory (engine.wasm under Node, band by band, streamed in pieces) vs ImageMagick resizing the same pixels to the same PNG')
   try {
     for (let i = 0; i < CASES.length; i++) {
       const c = CASES[i]
@@ -128,7 +143,7 @@ if (process.argv[2] === '--case') {
         }
         const raster = (ours.size.widthPx * ours.size.heightPx * 4) / 2 ** 20
         console.log(
-          `  ${c.name}, ${kind === 'photo' ? `photo of ${c.file[0]} × ${c.file[1]} px` : 'SVG'}: ${back} (${(ours.pngBytes / 1e6).toFixed(1)} MB); ` +
+          `  ${c.name}, ${kind === 'photo' ? `photo of ${c.file[0]} × ${c.file[1]} px` : 'SVG'}: ${back} (${(ours.pngBytes / 1e6).toFixed(1)} MB in ${ours.pieces} pieces); ` +
             `peak ${mb(ours.maxRssKb)} (module memory ${(ours.wasmBytes / 2 ** 20).toFixed(0)} MB; the whole raster would be ${raster.toFixed(0)} MB)${peer}`,
         )
         rmSync(`${out}.png`, { force: true })
