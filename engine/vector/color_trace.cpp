@@ -33,16 +33,26 @@ TraceParams fitParams(const ColorTraceOptions& o) {
 // One region's mask over its box plus the margin, as coverage 0/1 (then blurred).
 class RegionMask {
  public:
-  RegionMask(const ColorRegions& regions, const std::vector<int32_t>& rank) : regions_(regions), rank_(rank) {}
+  RegionMask(const ColorRegions& regions, const std::vector<int32_t>& rank) : regions_(regions), rank_(rank) {
+    if (regions.boxes.empty()) return;
+    art_ = regions.boxes.front();
+    for (const PixelBox& b : regions.boxes)
+      art_ = {std::min(art_.x0, b.x0), std::min(art_.y0, b.y0), std::max(art_.x1, b.x1), std::max(art_.y1, b.y1)};
+  }
 
-  CoverageMap build(int32_t region, Layering layering) {
-    const PixelBox& b = regions_.boxes[static_cast<size_t>(region)];
+  // The bottom layer of a stacked trace runs under the whole art (every region's pixels, holes that
+  // reach transparency still open), so that wherever the fitted outlines above it part (where three
+  // colours meet, at a corner the fit cuts, at the art's edge between two colours) its colour shows
+  // instead of a gap.
+  CoverageMap build(int32_t region, Layering layering, bool bottom) {
+    const PixelBox& b = bottom ? art_ : regions_.boxes[static_cast<size_t>(region)];
     x0_ = b.x0 - kMargin, y0_ = b.y0 - kMargin;
     w_ = b.x1 - b.x0 + 1 + 2 * kMargin, h_ = b.y1 - b.y0 + 1 + 2 * kMargin;
     state_.assign(static_cast<size_t>(int64_t{w_} * h_), kEmpty);
     const int32_t own = rank_[static_cast<size_t>(region)];
     for (int32_t y = b.y0; y <= b.y1; ++y)
       for (int32_t x = b.x0; x <= b.x1; ++x) {
+        if (bottom && label(x, y) >= 0) set(x, y, kInside);
         if (label(x, y) != region) continue;
         set(x, y, kInside);
         if (layering == Layering::cutout) continue;
@@ -114,6 +124,7 @@ class RegionMask {
 
   const ColorRegions& regions_;
   const std::vector<int32_t>& rank_;
+  PixelBox art_;  // the box of every region
   int32_t x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
   std::vector<uint8_t> state_;
   std::vector<float> values_;
@@ -142,7 +153,8 @@ std::string colorTraceToSvg(RasterView rgba, const ColorTraceOptions& options) {
                     "\" height=\"" + std::to_string(rgba.height) + "\">";
   RegionMask mask(regions, rank);
   for (int32_t region : order) {
-    const CoverageMap map = mask.build(region, options.layering);
+    const CoverageMap map =
+        mask.build(region, options.layering, options.layering == Layering::stacked && region == order.front());
     const std::string fill = toHex(regions.colors[static_cast<size_t>(region)]);
     const std::string translate =
         "\" transform=\"translate(" + std::to_string(mask.originX()) + "," + std::to_string(mask.originY()) + ")\"/>";

@@ -7,8 +7,8 @@
 // one `path` per outline with a `translate` to its place.
 //
 // Layering. "stacked" draws regions largest box first, each with its inner holes filled and running
-// one pixel under the regions drawn after it, so no gap ever opens between two colours; holes that
-// reach transparency stay open. "cutout" draws each region exactly, holes and all, without overlap.
+// one pixel under the regions drawn after it, the first one under the whole art, so no gap ever opens
+// between two colours; holes that reach transparency stay open. "cutout" draws each region exactly, holes and all, without overlap.
 #pragma once
 #include <cstdint>
 #include <string>

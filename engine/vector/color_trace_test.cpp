@@ -140,6 +140,26 @@ TEST(ColorTrace, StackedLayersLeaveNoGapAndKeepTheColours) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Smooth shading cut into many colours meets in three- and four-colour corners everywhere; the
+// fitted outlines there must not leave a pixel uncovered, with the art opaque or on transparency.
+TEST(ColorTrace, StackedLayersCoverSmoothShadingWithoutGaps) {
+  for (const uint8_t outside : {uint8_t{255}, uint8_t{0}}) {
+    const Raster art = draw(160, 120, [=](double x, double y) -> std::array<uint8_t, 4> {
+      if (outside == 0 && !inDisc(x, y, 80, 60, 56)) return {0, 0, 0, 0};
+      const double a = std::sin(x / 13 + std::cos(y / 17)), b = std::cos(y / 11 - x / 29), c = std::sin((x + y) / 23);
+      return {static_cast<uint8_t>(128 + 110 * a), static_cast<uint8_t>(128 + 110 * b), static_cast<uint8_t>(128 + 110 * c), 255};
+    });
+    ColorTraceOptions options;
+    options.maxColors = 48;
+    const std::vector<std::string> drawn = render(colorTraceToSvg(art.view(), options), 160, 120);
+    int64_t gaps = 0;
+    for (int32_t y = 0; y < 120; ++y)
+      for (int32_t x = 0; x < 160; ++x)
+        if (art.pixel(x, y)[3] == 255 && drawn[static_cast<size_t>(y) * 160 + x].empty()) ++gaps;
+    EXPECT_EQ(gaps, 0) << "art on alpha " << int{outside};
+  }
+}
+
 TEST(ColorTrace, TransparencyStaysOpenAndSpecksGo) {
   Raster art = badge(96, 0);
   // A transparent hole through the red disc, and a lone 2 x 2 speck outside the art.
