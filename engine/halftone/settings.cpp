@@ -100,7 +100,7 @@ const std::vector<Field>& fields() {
       flag("removeBg", &S::removeBg),
       number("tolerance", &S::tolerance, 2, 60),
       number("blackTolerance", &S::blackTolerance, 0, 100),
-      {"dpi", [](const V& v, S& s) { if (v.isNumber() && (v.number == 150 || v.number == 300 || v.number == 600)) s.dpi = int32_t(v.number); },
+      {"dpi", [](const V& v, S& s) { if (v.isNumber() && (v.number == 150 || v.number == 300 || v.number == 600 || v.number == 1200)) s.dpi = int32_t(v.number); },
        writeNumber(&S::dpi)},
       color("shirtColor", &S::shirtColor),
       flag("followShirt", &S::followShirt),

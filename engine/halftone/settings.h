@@ -39,7 +39,7 @@ struct HalftoneSettings {
   bool removeBg = false;
   double tolerance = 18;       // percent, 2–60
   double blackTolerance = 20;  // 0–100
-  int32_t dpi = 300;           // 150, 300 or 600
+  int32_t dpi = 300;           // 150, 300, 600 or 1200 (1200 is offered only in the desktop window)
   Rgb8 shirtColor{0x15, 0x15, 0x17};
   bool followShirt = true;
   Rgb8 removeColor{0, 0, 0};

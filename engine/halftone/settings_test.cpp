@@ -27,7 +27,7 @@ TEST(HalftoneSettings, RepairsEachFieldLikeTheInterface) {
       {R"({"lpi":0})", with([](auto& s) { s.lpi = 10; })},
       {R"({"lpi":1e9})", with([](auto& s) { s.lpi = 80; })},
       {R"({"levelBlack":40.5})", with([](auto& s) { s.levelBlack = 41; })},
-      {R"({"shape":"star","processing":"sepia","dpi":1200})", {}},
+      {R"({"shape":"star","processing":"sepia","dpi":2400})", {}},
       {R"({"inkColor":"FF00AA"})", with([](auto& s) { s.inkColor = {255, 0, 170}; })},
       {R"({"inkColor":"#fff\" onload=\"x"})", {}},
       {R"({"removeBg":null,"unknown":[1,{"a":2}]})", {}},

@@ -17,7 +17,7 @@ describe('halftone settings in the engine', () => {
     const stored: Record<string, unknown>[] = [
       { widthCm: 0, lpi: '35', shape: 'star' },
       { lpi: 0, angleDeg: 1e9, dotGain: -3, levelBlack: 40.5, levelWhite: 20 },
-      { inkColor: 'AABBCC', shirtColor: '#fff', removeColor: '#12345g', dpi: 1200, processing: 'black' },
+      { inkColor: 'AABBCC', shirtColor: '#fff', removeColor: '#12345g', dpi: 2400, processing: 'black' },
       { fadeMm: 25, gamma: 0.1, saturation: 9, tolerance: 1, removeBg: 'yes', cleanup: 'strong' },
     ]
     for (const record of stored) {

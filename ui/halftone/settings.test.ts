@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest'
 import { applyHalftonePreset, currentHalftonePreset, halftonePresets } from './presets'
 import { applyQualityLevel, currentQualityLevel } from './quality'
 import {
-  defaultHalftoneSettings as D, halftoneSettingsEqual, normalizeHexColor, pickRemovalColor, readStoredHalftoneSettings,
+  defaultHalftoneSettings as D, halftoneSettingsEqual, normalizeHexColor, pickRemovalColor, printDpiChoices, readStoredHalftoneSettings,
   restoreHalftoneDefaults, setColorTolerance, setLevelBlack, setLevelWhite, type HalftoneSettings,
 } from './settings'
 
@@ -26,7 +26,8 @@ describe('halftone settings record', () => {
     ['a fractional black point', { levelBlack: 40.6 }, { levelBlack: 41 }],
     ['an unknown shape', { shape: 'star' }, { shape: 'circle' }],
     ['an unknown mode', { processing: 'sepia' }, { processing: 'selective' }],
-    ['a dpi outside the list', { dpi: 1200 }, { dpi: 300 }],
+    ['a dpi outside the list', { dpi: 2400 }, { dpi: 300 }],
+    ['the desktop window\'s 1200 DPI', { dpi: 1200 }, { dpi: 1200 }],
     ['an upper-case colour without #', { inkColor: 'FF00AA' }, { inkColor: '#ff00aa' }],
     ['a colour that could break an attribute', { inkColor: '#fff" onload="x' }, { inkColor: '#ffffff' }],
     ['a null boolean', { removeBg: null }, { removeBg: false }],
@@ -113,5 +114,12 @@ describe('quality levels', () => {
   it('defaults to "equilibrado" and reports none after a manual change', () => {
     expect(currentQualityLevel(D)?.id).toBe('equilibrado')
     expect(currentQualityLevel(with_({ detail: 0.4 }))).toBeNull()
+  })
+})
+
+describe('print DPI choices', () => {
+  it('offer 1200 DPI only in the desktop window', () => {
+    expect(printDpiChoices(true)).toEqual([150, 300, 600, 1200])
+    expect(printDpiChoices(false)).toEqual([150, 300, 600])
   })
 })

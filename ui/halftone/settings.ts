@@ -12,7 +12,7 @@ export type RemovalMethod = 'chroma' | 'luma'
 export type ColorProtection = 'auto' | 'soft' | 'normal' | 'strong'
 export type EdgeProtection = 'off' | 'normal' | 'strong'
 export type DotCleanup = 'off' | 'normal' | 'strong'
-export type PrintDpi = 150 | 300 | 600
+export type PrintDpi = 150 | 300 | 600 | 1200
 
 export type HalftoneSettings = Readonly<{
   widthCm: number // printed width; the height follows the visible region's aspect
@@ -120,7 +120,7 @@ export const halftoneEnumValues: Readonly<Partial<Record<Key, readonly (string |
   protection: ['auto', 'soft', 'normal', 'strong'],
   edgeProtection: ['off', 'normal', 'strong'],
   cleanup: ['off', 'normal', 'strong'],
-  dpi: [150, 300, 600],
+  dpi: [150, 300, 600, 1200],
 })
 
 const colorKeys: ReadonlySet<Key> = new Set<Key>(['inkColor', 'shirtColor', 'removeColor'])
@@ -220,3 +220,7 @@ export function setColorTolerance(s: HalftoneSettings, v: number): HalftoneSetti
 export function pickRemovalColor(s: HalftoneSettings, hex: string): HalftoneSettings {
   return { ...s, followShirt: false, removeColor: hex, processing: s.processing === 'remove' ? 'remove' : 'selective' }
 }
+
+/** The print DPIs offered: 1200 only in the desktop window, whose exports are streamed band by band
+ *  (a browser's canvas budget would lower it anyway). */
+export const printDpiChoices = (desktop: boolean): readonly PrintDpi[] => (desktop ? [150, 300, 600, 1200] : [150, 300, 600])

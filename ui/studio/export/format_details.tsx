@@ -1,7 +1,8 @@
 // The export panel's details of the artwork's two formats: the print PNG (size, resolution, halftone,
 // DPI choice, notes) and the halftone SVG.
 import { useEffect, useState } from 'preact/hooks'
-import type { PrintDpi } from '../../halftone/settings'
+import { printDpiChoices } from '../../halftone/settings'
+import { isHost } from '../../platform/host'
 import type { ExportSize } from '../../workers/halftone_protocol'
 import { exportSize } from '../../halftone/plan_client'
 import { committedFrame } from '../document/crop_edits'
@@ -12,7 +13,7 @@ import { specDotCount } from './export_runs'
 import { limitNote, presetDpiHint, resolutionNote, sizeCm, sizePx } from './formats'
 import { isVectorArt } from './vector_print'
 
-const DPI_CHOICES: readonly PrintDpi[] = [150, 300, 600]
+const DPI_CHOICES = printDpiChoices(isHost())
 
 /** The confirmed print size and the export size the engine computes for it. */
 function usePrintSize() {

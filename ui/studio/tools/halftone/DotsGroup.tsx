@@ -3,7 +3,8 @@
 // dot shape.
 import { useEffect, useRef } from 'preact/hooks'
 import { applyQualityLevel, currentQualityLevel, qualityLevels } from '../../../halftone/quality'
-import type { DotShape, HalftoneSettings, PrintDpi } from '../../../halftone/settings'
+import { printDpiChoices, type DotShape, type HalftoneSettings } from '../../../halftone/settings'
+import { isHost } from '../../../platform/host'
 import { formatDecimal } from '../../format'
 import { choosePrintDpi, dpiChosenByHand } from '../../store'
 import { Choice, Slider } from './controls'
@@ -12,7 +13,7 @@ import { qualityCaption, valueText, widthFromEntry } from './panel_texts'
 
 type Props = Readonly<{ cfg: HalftoneSettings; set: (cfg: HalftoneSettings) => void; heightCm: number; resolutionNote: string | null }>
 
-const DPI_CHOICES: readonly PrintDpi[] = [150, 300, 600]
+const DPI_CHOICES = printDpiChoices(isHost())
 const QUICK_LPI = [25, 35, 45, 55]
 const SHAPES: readonly { id: DotShape; label: string }[] = [
   { id: 'circle', label: 'Círculo' },
