@@ -24,6 +24,11 @@ it('keeps the print size and effective DPI in view and measures the cropped prin
   await page().locator('.image-name').getByText('arte-600.png').waitFor()
   // 600 px over 25 cm: 61 DPI, in the image panel and in the action bar.
   await page().locator('.image-panel .print-size').getByText('25 × 16,67 cm · 61 DPI efetivos').waitFor()
+  // On one line in the narrow panel, nothing cut off.
+  const line = await page().locator('.image-panel .print-size').evaluate((e) => ({
+    lines: e.getBoundingClientRect().height / parseFloat(getComputedStyle(e).lineHeight), cut: e.scrollWidth > e.clientWidth,
+  }))
+  assert.deepEqual([Math.round(line.lines), line.cut], [1, false])
   await page().locator('.action-bar .stats').getByText('Resolução 61 DPI efetivos').waitFor()
   const whole = await windowWidthCm()
 
