@@ -4,7 +4,7 @@
 import { listProjects } from './projects/project_db'
 import { readSession } from './session/session_writer'
 import { sessionDb } from './session/session_db'
-import { loadSample, state } from './store'
+import { isLoading, loadSample, state } from './store'
 
 export async function openSampleWithoutSavedWork(): Promise<void> {
   const [projects, session] = await Promise.all([listProjects().catch(() => undefined), readSession(sessionDb).catch(() => undefined)])
@@ -12,5 +12,6 @@ export async function openSampleWithoutSavedWork(): Promise<void> {
   // must not take the place of its restore.
   if (projects === undefined || session === undefined) return
   if (projects?.entries.length || session?.tabs.length) return
-  if (!state.peek().image) await loadSample('emblem')
+  // A file the user opened while the stores were read is on its way: the sample must not replace it.
+  if (!state.peek().image && !isLoading.peek()) await loadSample('emblem')
 }

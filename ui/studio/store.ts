@@ -3,7 +3,7 @@
 import { batch, computed, signal } from '@preact/signals'
 import type { HalftoneSettings, PrintDpi } from '../halftone/settings'
 import type { VectoriseChoice } from '../vector/settings'
-import type { ArtworkState } from './document/artwork'
+import type { ArtworkState, WorkImage } from './document/artwork'
 import { setLiveSettings as setLiveSettingsIn, type StageOutcome } from './document/stage_edits'
 import {
   activateVersion as activateVersionIn,
@@ -114,11 +114,12 @@ let openingTab: number | null = null
 const snapshot = (s: Studio) => (openingTab !== null && openingTab === s.activeTab ? s : snapshotActive(s, pendingIn(s), takeUnapplied(s.image)))
 
 /** Opens a file as the active tab's image (replacing its art), or as the first tab. */
-export async function openImage(file: File): Promise<boolean> {
+/** One load of the artwork: the latest asked wins, and "Abrindo a imagem…" lasts while it runs. */
+async function loadLatest(make: () => Promise<WorkImage>): Promise<boolean> {
   const request = ++loadRequests
   loading.value = true
   try {
-    const image = await decodeToWorkImage(file, nextLoadKey++)
+    const image = await make()
     if (request !== loadRequests) return false
     batch(() => {
       studio.value = imageLoaded(studio.value, image)
@@ -132,6 +133,8 @@ export async function openImage(file: File): Promise<boolean> {
     if (request === loadRequests) loading.value = false
   }
 }
+
+export const openImage = (file: File): Promise<boolean> => loadLatest(() => decodeToWorkImage(file, nextLoadKey++))
 
 async function openTab(before: Studio, switched: Studio, target: number): Promise<boolean> {
   studio.value = switched
@@ -184,9 +187,10 @@ export async function closeTab(id: number): Promise<void> {
 }
 
 export function removeImage(): void {
-  loadRequests++
+  loadRequests++ // an open on its way is dropped, and stops saying "Abrindo a imagem…"
   batch(() => {
     studio.value = removeImageIn(studio.value)
+    loading.value = false
     errorLine.value = ''
   })
   notify('Imagem removida do projeto (o arquivo no seu computador não muda).')
@@ -208,13 +212,7 @@ export function selectStage(stage: ToolId): void {
 }
 
 export async function loadSample(id: SampleId): Promise<void> {
-  const request = ++loadRequests
-  const image = await sampleWorkImage(drawSample(id), SAMPLE_TITLES[id], nextLoadKey++)
-  if (request !== loadRequests) return
-  batch(() => {
-    studio.value = imageLoaded(studio.value, image)
-    errorLine.value = ''
-  })
+  await loadLatest(() => sampleWorkImage(drawSample(id), SAMPLE_TITLES[id], nextLoadKey++))
 }
 
 /** Opens a saved project's file as the active tab's artwork and applies its committed state and the
