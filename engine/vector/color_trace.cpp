@@ -40,10 +40,11 @@ class RegionMask {
       art_ = {std::min(art_.x0, b.x0), std::min(art_.y0, b.y0), std::max(art_.x1, b.x1), std::max(art_.y1, b.y1)};
   }
 
-  // The bottom layer of a stacked trace runs under the whole art (every region's pixels, holes that
-  // reach transparency still open), so that wherever the fitted outlines above it part (where three
-  // colours meet, at a corner the fit cuts, at the art's edge between two colours) its colour shows
-  // instead of a gap.
+  // The bottom layer of a stacked trace runs under the whole art (holes that reach transparency stay
+  // open), so that wherever the fitted outlines above it part (where three colours meet, at a corner
+  // the fit cuts) its colour shows instead of a gap. Along the art's edge it keeps to its own pixels:
+  // there the outlines of the regions above are the edge, and the bottom layer's following them as
+  // well would tint their anti-aliased edge with its colour.
   CoverageMap build(int32_t region, Layering layering, bool bottom) {
     const PixelBox& b = bottom ? art_ : regions_.boxes[static_cast<size_t>(region)];
     x0_ = b.x0 - kMargin, y0_ = b.y0 - kMargin;
@@ -52,7 +53,7 @@ class RegionMask {
     const int32_t own = rank_[static_cast<size_t>(region)];
     for (int32_t y = b.y0; y <= b.y1; ++y)
       for (int32_t x = b.x0; x <= b.x1; ++x) {
-        if (bottom && label(x, y) >= 0) set(x, y, kInside);
+        if (bottom && label(x, y) >= 0 && !touchesTransparency(x, y)) set(x, y, kInside);
         if (label(x, y) != region) continue;
         set(x, y, kInside);
         if (layering == Layering::cutout) continue;
@@ -92,6 +93,14 @@ class RegionMask {
   [[nodiscard]] int32_t label(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= regions_.width || y >= regions_.height) return -1;
     return regions_.labels[static_cast<size_t>(int64_t{y} * regions_.width + x)];
+  }
+  [[nodiscard]] bool touchesTransparency(int32_t x, int32_t y) const {
+    constexpr int32_t dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+    for (int k = 0; k < 4; ++k) {
+      const int32_t nx = x + dx[k], ny = y + dy[k];
+      if (nx >= 0 && ny >= 0 && nx < regions_.width && ny < regions_.height && label(nx, ny) < 0) return true;
+    }
+    return false;
   }
   void set(int32_t x, int32_t y, uint8_t v) { state_[static_cast<size_t>(int64_t{y - y0_} * w_ + (x - x0_))] = v; }
 
