@@ -11,7 +11,7 @@ import type { StageViewProps } from '../../viewer/stage_views'
 import type { DrawInfo, Point, PointerTool, ViewerApi, ViewerState } from '../../viewer/view_math'
 import { ZoomViewer } from '../../viewer/ZoomViewer'
 import { redoLabel, undoLabel } from './cut_history'
-import { beginStroke, cutEnhanced, cutPreview, cutRendered, cutState, endStroke, extendStroke, liveCanvasOf, pickAt, redo, restoreOriginal, undo } from './cut_tool'
+import { beginStroke, cutEnhanced, cutPreview, cutRendered, cutState, endStroke, extendStroke, liveCanvasOf, pickAt, redo, restoreOriginal, stroking, undo } from './cut_tool'
 import { CUT_BACKGROUNDS, CUT_VIEWS, cutBackground, cutView, ENHANCED_VIEW, setCutBackground, setCutView, type CutView } from './cut_view'
 import { useCutSync } from './FundoPanel'
 import { haloTiles, liveRepaints } from './live_brush'
@@ -56,6 +56,7 @@ export function CutStage(props: StageViewProps) {
   const liveCanvas = liveCanvasOf(shown?.raster)
   const resultBitmap = useBitmap(shown && !liveCanvas ? () => bitmapOf(shown.raster) : null, [shown?.raster, !liveCanvas])
   const repaints = liveRepaints.value
+  const painting = stroking.value
   const originalBitmap = useBitmap(() => bitmapOf(img.canvas), [img])
   const enhanced = cutEnhanced.value
   const enhancedBitmap = useBitmap(enhanced && enhanced.key === img.key ? () => bitmapOf(enhanced.raster) : null, [enhanced])
@@ -101,7 +102,8 @@ export function CutStage(props: StageViewProps) {
         }
       }
       ctx.imageSmoothingEnabled = true
-      ctx.imageSmoothingQuality = info.interacting ? 'low' : 'high'
+      // a quick filter while a stroke follows the pointer (the desktop web view's best one is slow)
+      ctx.imageSmoothingQuality = info.interacting || painting ? 'low' : 'high'
       ground()
       if (v === 'compare' || v === 'enhanced') {
         for (const [x0, x1, b] of [
@@ -119,7 +121,7 @@ export function CutStage(props: StageViewProps) {
       else paint(after, v === 'mask')
       if (previewBitmap) ctx.drawImage(previewBitmap, 0, top, widthCm, imageH)
     },
-    [after, originalBitmap, enhancedBitmap, previewBitmap, repaints, v, bg, split, top, widthCm, imageH, img],
+    [after, originalBitmap, enhancedBitmap, previewBitmap, repaints, painting, v, bg, split, top, widthCm, imageH, img],
   )
 
   const toNorm = (p: Point) => ({ x: p.x / widthCm, y: (p.y - top) / imageH })
@@ -143,7 +145,7 @@ export function CutStage(props: StageViewProps) {
     const y = (hover.y - st.view.cy) * st.scale + st.viewport.h / 2
     return <div class="fundo-brush-ring" style={{ left: `${x - d / 2}px`, top: `${y - d / 2}px`, width: `${d}px`, height: `${d}px` }} />
   }
-  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${enhancedBitmap ? 1 : 0}|${v}|${bg}|${split}|${repaints}|${liveCanvas ? 1 : 0}`
+  const contentKey = `${img.key}|${shown?.version ?? 0}|${resultBitmap ? 1 : 0}|${originalBitmap ? 1 : 0}|${previewBitmap ? 1 : 0}|${enhancedBitmap ? 1 : 0}|${v}|${bg}|${split}|${repaints}|${painting ? 1 : 0}|${liveCanvas ? 1 : 0}`
   return (
     <div class="fundo-stage" data-version={version} data-width={shown?.raster.width ?? 0} data-live={liveCanvas ? 1 : 0} data-halo={haloTiles.value}>
       <StageBar />

@@ -108,6 +108,8 @@ export const cutState = computed(() => tool.value)
 export const cutRendered = computed(() => rendered.value)
 export const cutPreview = computed(() => preview.value)
 export const cutShare = computed(() => removedShare.value)
+/** A brush stroke is being drawn. */
+export const stroking = computed(() => stroke.value !== null)
 /** The last denoised picture of the current picture. */
 export const cutEnhanced = computed(() => enhanced.value)
 /** The enhancement being computed ("Melhorando…"), until its first render is shown. */
