@@ -179,41 +179,9 @@ let benchClient: ReturnType<typeof createInferenceClient> | null = null
 /** One automatic run with the installed models on a composite whose true alpha is `truthSrc`:
  *  the raw model mask and the run's rendered result scored, times, the longest frame, and the
  *  result drawn over grey as a PNG data address. */
-async function benchRun(src: string, truthSrc: string, mode: CutMode) {
-  const [pic, truth] = await Promise.all([readPicture(src), readPicture(truthSrc)])
-  benchClient ??= createInferenceClient()
-  let pushed: CutRecipe | null = null
-  const run = createAutomaticRun({
-    picture: () => pic, recipe: () => EMPTY_RECIPE, push: (r) => void (pushed = r),
-    flatCut: async (thumb) => flatCut(await loadEngine(), thumb).cut, client: benchClient,
-    memory: async () => ({ totalMb: 16000, availMb: 5000, deviceMemoryGb: null, cores: 4, source: 'desktop' }),
-  })
-  const frames: number[] = []
-  let last = performance.now(), going = true
-  const tick = (t: number) => {
-    frames.push(t - last)
-    last = t
-    if (going) requestAnimationFrame(tick)
-  }
-  requestAnimationFrame(tick)
-  const t0 = performance.now()
-  await run.runAutomatic(mode)
-  const wall = performance.now() - t0
-  going = false
-  const recipe = pushed as CutRecipe | null
-  if (!recipe) return { error: run.state.value.kind === 'error' ? run.state.value.message : 'sem resultado' }
-  const op = recipe.ops[0] as AiOp
-  return {
-    engine: op.model, diagnostics: run.diagnostics.value, wallMs: wall, longestFrame: Math.max(0, ...frames),
-    prob: base64(op.prob), w: op.w, h: op.h, ...(await scoreRecipe(pic, truth, recipe)),
-  }
-}
-
-/** One automatic run on a photograph: the result over magenta as PNG bytes, times, the longest
- *  frame, the decision, and (with a reference matte, grey levels) the IoU and alpha error of the raw
- *  mask and of the result against it. */
-async function photoRun(src: string, mode: CutMode, referenceSrc: string | null) {
-  const pic = await readPicture(src)
+/** One automatic run with the installed models on `pic`, timed, with the page's longest frame
+ *  while it ran; `error` is the run's message when it pushed no result. */
+async function timedRun(pic: Awaited<ReturnType<typeof readPicture>>, mode: CutMode) {
   benchClient ??= createInferenceClient()
   let pushed: CutRecipe | null = null
   const run = createAutomaticRun({
@@ -234,7 +202,28 @@ async function photoRun(src: string, mode: CutMode, referenceSrc: string | null)
   const wallMs = performance.now() - t0
   going = false
   const recipe = pushed as CutRecipe | null
-  if (!recipe) return { error: run.state.value.kind === 'error' ? run.state.value.message : 'sem resultado' }
+  const error = recipe ? null : run.state.value.kind === 'error' ? run.state.value.message : 'sem resultado'
+  return { run, recipe, wallMs, longestFrame: Math.max(0, ...frames), error }
+}
+
+async function benchRun(src: string, truthSrc: string, mode: CutMode) {
+  const [pic, truth] = await Promise.all([readPicture(src), readPicture(truthSrc)])
+  const { run, recipe, wallMs, longestFrame, error } = await timedRun(pic, mode)
+  if (!recipe) return { error }
+  const op = recipe.ops[0] as AiOp
+  return {
+    engine: op.model, diagnostics: run.diagnostics.value, wallMs, longestFrame,
+    prob: base64(op.prob), w: op.w, h: op.h, ...(await scoreRecipe(pic, truth, recipe)),
+  }
+}
+
+/** One automatic run on a photograph: the result over magenta as PNG bytes, times, the longest
+ *  frame, the decision, and (with a reference matte, grey levels) the IoU and alpha error of the raw
+ *  mask and of the result against it. */
+async function photoRun(src: string, mode: CutMode, referenceSrc: string | null) {
+  const pic = await readPicture(src)
+  const { run, recipe, wallMs, longestFrame, error } = await timedRun(pic, mode)
+  if (!recipe) return { error }
   const m = await loadEngine()
   const handle = openCutPicture(m, pic)
   const out = renderCut(m, handle, recipe).slice()
@@ -254,7 +243,7 @@ async function photoRun(src: string, mode: CutMode, referenceSrc: string | null)
     const raw = ai ? stretched(ai.prob, ai.w, ai.h, pic.width, pic.height) : null
     reference = { raw: raw ? score((i) => raw[i], grey) : null, run: score((i) => out[4 * i + 3], grey) }
   }
-  return { diagnostics: run.diagnostics.value, notice: run.notice.value, doubt, wallMs, longestFrame: Math.max(0, ...frames), png: Array.from(png), reference }
+  return { diagnostics: run.diagnostics.value, notice: run.notice.value, doubt, wallMs, longestFrame, png: Array.from(png), reference }
 }
 
 /** The run's steps after the model again, on a model mask saved by an earlier `benchRun`. */
