@@ -36,7 +36,8 @@ export const previewWindow = (widthCm: number, heightCm: number, scale: number):
   ...previewSize(widthCm, heightCm, scale),
 })
 
-const cellOf = (cellCm: number, settings: string) => (cellCm > 0 ? cellCm : 2.54 / (JSON.parse(settings) as { lpi: number }).lpi)
+/** The cell of a plan in cm (from the ruling for plans that keep none). */
+export const cellOf = (cellCm: number, settings: string) => (cellCm > 0 ? cellCm : 2.54 / (JSON.parse(settings) as { lpi: number }).lpi)
 
 export type PlanHost = ReturnType<typeof planHost>
 

@@ -13,7 +13,8 @@ import { state } from '../store'
 import { livePlan, type LivePlan } from '../workspace/halftone_preview'
 import { dtfTestFile, followStageWindow, previewWorker, watchHalftonePreview } from '../workspace/halftone_live'
 import { pageMask, pageWindow } from '../../halftone/preview_client'
-import { previewWindow } from '../../halftone/preview_engine'
+import { cellOf, exactOnScreen, previewWindow } from '../../halftone/preview_engine'
+import { toneOf } from '../../halftone/tone'
 import type { PaintWindow, PlanRaster } from '../../workers/halftone_protocol'
 import {
   artWindow,
@@ -65,16 +66,27 @@ function pictureOf(r: { width: number; height: number; data: ArrayBuffer | Uint8
   return c
 }
 
-/** A plan painted for a window: the plan's version, the window, its key, its picture and silhouette. */
-type Painted = { version: number; window: PaintWindow; key: string; picture: Picture; silhouette: Picture | null }
+/** A plan painted for a window: the plan's version, the window, its key, its pixels, its picture and
+ *  silhouette, and its tone (made when first drawn with cells too small for the screen). */
+type Painted = {
+  version: number
+  window: PaintWindow
+  key: string
+  raster: PlanRaster
+  picture: Picture
+  silhouette: Picture | null
+  tone: { picture: Picture; silhouette: Picture | null } | null
+}
 
 const windowKey = (version: number, w: PaintWindow) => `${version}|${w.scale}|${w.offsetX}|${w.offsetY}|${w.width}|${w.height}`
 const painted = (version: number, window: PaintWindow, r: PlanRaster): Painted => ({
   version,
   window,
   key: windowKey(version, window),
+  raster: r,
   picture: pictureOf(r),
   silhouette: null,
+  tone: null,
 })
 const wholeWindow = (plan: LivePlan) => previewWindow(plan.built.data.plan.widthCm, plan.built.data.plan.heightCm, plan.built.data.scale)
 
@@ -100,6 +112,11 @@ function fillBackground(ctx: CanvasRenderingContext2D, id: BackgroundId, shirt: 
   ctx.fillRect(m.a * x + m.e, m.d * y + m.f, m.a * w, m.d * h)
   ctx.restore()
 }
+
+const toneLayer = (p: Painted, cellPx: number) => ({
+  picture: pictureOf({ width: p.raster.width, height: p.raster.height, data: toneOf(p.raster, cellPx) }),
+  silhouette: null,
+})
 
 export function HalftoneView(props: StageViewProps) {
   useEffect(() => watchHalftonePreview(), [])
@@ -180,14 +197,16 @@ export function HalftoneView(props: StageViewProps) {
     )
   }
 
-  /** Draws `p` where its window lies on the stage (smoothed when its scale is not the view's). */
-  const drawPainted = (ctx: CanvasRenderingContext2D, p: Painted) => {
+  /** Draws `p` where its window lies on the stage (smoothed when its scale is not the view's); as its
+   *  tone when the plan has dots in cells of `cellCm` too small for the view's `scale`. */
+  const drawPainted = (ctx: CanvasRenderingContext2D, p: Painted, dotCount: number, cellCm: number, scale: number) => {
     const w = p.window
     ctx.imageSmoothingEnabled = true
     ctx.imageSmoothingQuality = 'high'
     const at = [w.offsetX, top + w.offsetY, w.width / w.scale, w.height / w.scale] as const
-    if (layers.silhouette) ctx.drawImage((p.silhouette ??= silhouette(p.picture)), ...at)
-    if (layers.plan) ctx.drawImage(p.picture, ...at)
+    const shown = dotCount > 0 && !exactOnScreen(dotCount, cellCm, scale) ? (p.tone ??= toneLayer(p, cellCm * w.scale)) : p
+    if (layers.silhouette) ctx.drawImage((shown.silhouette ??= silhouette(shown.picture)), ...at)
+    if (layers.plan) ctx.drawImage(shown.picture, ...at)
   }
 
   /** Draws the plan; true when what was drawn shows `plan` itself (not an older one standing in). */
@@ -219,7 +238,7 @@ export function HalftoneView(props: StageViewProps) {
     const r = raster.current
     const shown = wantsRaster ? [r] : [r, e]
     const standIn = shown.find((p) => p?.version === plan.version) ?? r ?? e
-    if (standIn) drawPainted(ctx, standIn)
+    if (standIn) drawPainted(ctx, standIn, d.plan.dotCount, cellOf(d.plan.cellCm, plan.settings), info.scale)
     return standIn?.version === plan.version
   }
 
