@@ -15,6 +15,7 @@ import { beginStroke, cutEnhanced, cutPreview, cutRendered, cutState, endStroke,
 import { CUT_BACKGROUNDS, CUT_VIEWS, cutBackground, cutView, ENHANCED_VIEW, setCutBackground, setCutView, type CutView } from './cut_view'
 import { useCutSync } from './FundoPanel'
 import { haloTiles, liveRepaints } from './live_brush'
+import type { LiveCanvas } from './live_canvas'
 import './fundo.css'
 
 const WORLD_HEIGHT_ROOM = 1.14
@@ -74,13 +75,15 @@ export function CutStage(props: StageViewProps) {
 
   const draw = useCallback(
     (ctx: CanvasRenderingContext2D, info: DrawInfo) => {
-      const paint = (b: CanvasImageSource | null, mask = false) => {
+      const place = (c: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, b: CanvasImageSource | LiveCanvas, x: number, y: number, w: number, h: number) =>
+        'changed' in b ? b.draw(c, x, y, w, h, painting) : c.drawImage(b, x, y, w, h)
+      const paint = (b: CanvasImageSource | LiveCanvas | null, mask = false) => {
         if (!b) return
-        if (!mask) return void ctx.drawImage(b, 0, top, widthCm, imageH)
+        if (!mask) return void place(ctx, b, 0, top, widthCm, imageH)
         // The grey mask: white where the result keeps the picture, black where it removed it.
         const off = new OffscreenCanvas(img.canvas.width, img.canvas.height)
         const o = off.getContext('2d')!
-        o.drawImage(b, 0, 0, off.width, off.height)
+        place(o, b, 0, 0, off.width, off.height)
         o.globalCompositeOperation = 'source-in'
         o.fillStyle = '#ffffff'
         o.fillRect(0, 0, off.width, off.height)

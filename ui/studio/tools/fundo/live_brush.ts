@@ -1,11 +1,11 @@
 // The erase and restore brushes painted live on the shown result of "Remover fundo". The stroke is
 // stamped into the final alpha kept in the page's engine module (the renderer's own dabs, so the
-// alpha is exact), copied into the shown RGBA's alpha and repainted over its rectangle only. Each
-// finished stroke keeps its rectangle's alpha before and after (the stroke cache, at most 160 MiB),
-// so undo and redo of a stroke write it back without a render. The colours that depend on the alpha
-// around an edge (halo removal) are rendered again afterwards, in tiles of the changed area, by the
-// "recorte" worker in idle time, and written into the shown RGBA when the recipe is still the one
-// they were rendered for.
+// alpha is exact), copied into the shown RGBA's alpha and repainted over its rectangle only (the
+// tiles under it while painting, live_canvas.ts). Each finished stroke keeps its rectangle's alpha
+// before and after (the stroke cache, at most 160 MiB), so undo and redo of a stroke write it back
+// without a render. The colours that depend on the alpha around an edge (halo removal) are rendered
+// again afterwards, in tiles of the changed area, by the "recorte" worker in idle time, and written
+// into the shown RGBA when the recipe is still the one they were rendered for.
 import { signal } from '@preact/signals'
 import { closeBrush, finishBrush, openBrush, paintBrush, resetBrush, writeBrush, type BrushHandle, type PixelRect, type StrokeChange } from '../../../cutout/brush_engine'
 import type { PreparedRecipe } from '../../../cutout/cutout_engine'
@@ -13,6 +13,7 @@ import type { BrushStroke, CutRecipe } from '../../../cutout/recipe'
 import { renderRects } from '../../../cutout/recorte_client'
 import { loadEngine, type EngineModule } from '../../../engine/module'
 import type { RasterImage } from '../../document/artwork'
+import { liveCanvas, type LiveCanvas } from './live_canvas'
 
 export const STROKE_CACHE_BYTES = 160 * 1024 * 1024
 export const HALO_TILE = 192
@@ -31,7 +32,7 @@ export type LiveBrushHost = Readonly<{
   settled: (shown: RasterImage) => void
 }>
 
-type Shown = { raster: RasterImage; canvas: OffscreenCanvas; image: ImageData }
+type Shown = { raster: RasterImage; canvas: LiveCanvas }
 
 export type LiveBrush = ReturnType<typeof createLiveBrush>
 
@@ -97,7 +98,7 @@ export function createLiveBrush(host: LiveBrushHost) {
   }
 
   function repaint(r: PixelRect): void {
-    shown?.canvas.getContext('2d')!.putImageData(shown.image, 0, 0, r.x, r.y, r.w, r.h)
+    shown?.canvas.changed(r)
   }
 
   function forgetShown(): void {
@@ -239,10 +240,7 @@ export function createLiveBrush(host: LiveBrushHost) {
         for (let i = 0; i < live.length; i++) live[i] = raster.data[i * 4 + 3]
       }
       resetBrush(m, brush, live)
-      const canvas = new OffscreenCanvas(raster.width, raster.height)
-      const image = new ImageData(copy.data as Uint8ClampedArray<ArrayBuffer>, raster.width, raster.height)
-      canvas.getContext('2d')!.putImageData(image, 0, 0)
-      shown = { raster: copy, canvas, image }
+      shown = { raster: copy, canvas: liveCanvas(copy) }
       return copy
     },
 
