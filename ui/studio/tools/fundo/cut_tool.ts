@@ -631,7 +631,7 @@ export function flushEnhancement(): CutRecipe {
 export function selectTool(choice: CutTool): void {
   const t = tool.value
   if (choice === 'erase' || choice === 'restore') {
-    if (picture) void liveBrush.prepare(picture.canvas)
+    if (picture) adoptForBrush(picture)
     const same = t.tool === 'brush' && t.brush.mode === choice
     return set(same ? { tool: 'move' } : { tool: 'brush', brush: { ...t.brush, mode: choice } })
   }
@@ -678,6 +678,18 @@ function paintOnShown(img: WorkImage): boolean {
   const raster = liveBrush.adopt(r.raster, alpha)
   if (raster !== r.raster) rendered.value = { ...r, raster, version: ++renderVersion }
   return true
+}
+
+/** Once the brush is ready, the shown result becomes the picture strokes paint on in idle time
+ *  (copying it costs more than a frame, which the first frame of a stroke would otherwise pay). */
+function adoptForBrush(img: WorkImage): void {
+  void liveBrush.prepare(img.canvas).then(() => {
+    const adopt = () => {
+      if (picture === img && tool.value.tool === 'brush' && !stroke.value) paintOnShown(img)
+    }
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(adopt, { timeout: 1000 })
+    else setTimeout(adopt, 0)
+  })
 }
 
 /** The canvas the brush paints on, while `raster` is the result shown. */
