@@ -35,12 +35,13 @@ describe('toneOf', () => {
     const src = dots(96, 80, cell, [200, 40, 10])
     expect(spread(src.data, 96, 80, 3, 8)).toBeGreaterThan(200)
     const tone = toneOf(src, cell)
-    expect(spread(tone, 96, 80, 3, 8)).toBeLessThanOrEqual(12)
+    expect([tone.width, tone.height]).toEqual([48, 40])
+    expect(spread(tone.data, 48, 40, 3, 4)).toBeLessThanOrEqual(12)
     // The ink keeps its colour where it is only partly there.
-    for (let i = (40 * 96 + 40) * 4, n = i + 40 * 4; i < n; i += 4) {
-      expect(Math.abs(tone[i] - 200)).toBeLessThanOrEqual(2)
-      expect(Math.abs(tone[i + 1] - 40)).toBeLessThanOrEqual(2)
-      expect(Math.abs(tone[i + 2] - 10)).toBeLessThanOrEqual(2)
+    for (let i = (20 * 48 + 10) * 4, n = i + 28 * 4; i < n; i += 4) {
+      expect(Math.abs(tone.data[i] - 200)).toBeLessThanOrEqual(2)
+      expect(Math.abs(tone.data[i + 1] - 40)).toBeLessThanOrEqual(2)
+      expect(Math.abs(tone.data[i + 2] - 10)).toBeLessThanOrEqual(2)
     }
   })
 
@@ -49,7 +50,9 @@ describe('toneOf', () => {
     const data = new Uint8ClampedArray(w * h * 4)
     for (let y = 0; y < h; y++) for (let x = 0; x < 10; x++) data.set([30, 90, 150, 255], (y * w + x) * 4)
     const tone = toneOf({ width: w, height: h, data }, 3.2)
-    expect([...tone.subarray((6 * w + 3) * 4, (6 * w + 4) * 4)]).toEqual([30, 90, 150, 255])
-    expect([...tone.subarray((6 * w + 16) * 4, (6 * w + 17) * 4)]).toEqual([0, 0, 0, 0])
+    const at = (x: number, y: number) => [...tone.data.subarray((y * tone.width + x) * 4, (y * tone.width + x + 1) * 4)]
+    expect([tone.width, tone.height]).toEqual([10, 6])
+    expect(at(2, 3)).toEqual([30, 90, 150, 255])
+    expect(at(8, 3)).toEqual([0, 0, 0, 0])
   })
 })

@@ -114,7 +114,7 @@ function fillBackground(ctx: CanvasRenderingContext2D, id: BackgroundId, shirt: 
 }
 
 const toneLayer = (p: Painted, cellPx: number) => ({
-  picture: pictureOf({ width: p.raster.width, height: p.raster.height, data: toneOf(p.raster, cellPx) }),
+  picture: pictureOf(toneOf(p.raster, cellPx)),
   silhouette: null,
 })
 
