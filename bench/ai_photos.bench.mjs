@@ -5,12 +5,13 @@
 // reference matte beside it (`<name>_matte.png` or given as name=matte.png, grey levels) gets the
 // IoU of alpha ≥ 128 and the mean alpha error of the raw mask and of the result against it.
 //   node bench/ai_photos.bench.mjs <folder> [auto|eco|objects|people] [picture=matte.png,…]
-import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, createReadStream, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { basename, extname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { launchBrowser } from '../tests/e2e/support/browser.mjs'
 import { buildPages } from '../tests/e2e/support/harness.mjs'
 import { startServer } from '../tests/e2e/support/server.mjs'
+import { serveModel } from './model_route.mjs'
 
 const root = fileURLToPath(new URL('..', import.meta.url))
 const modelsDir = join(root, 'models')
@@ -34,14 +35,8 @@ const matteOf = (f) => given[f] ?? (existsSync(join(folder, `${basename(f, extna
 
 async function serve(req, res) {
   const path = decodeURIComponent(new URL(req.url, 'http://x').pathname)
-  let m = /^\/models\/([\w-]+\.onnx)$/.exec(path)
-  if (m && existsSync(join(modelsDir, m[1]))) {
-    const file = join(modelsDir, m[1])
-    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': statSync(file).size, 'Cache-Control': 'no-store' })
-    createReadStream(file).pipe(res)
-    return true
-  }
-  m = /^\/fotos\/([^/]+)$/.exec(path)
+  if (serveModel(path, res, modelsDir)) return true
+  const m = /^\/fotos\/([^/]+)$/.exec(path)
   if (m && types[extname(m[1]).toLowerCase()] && existsSync(join(folder, m[1]))) {
     res.writeHead(200, { 'Content-Type': types[extname(m[1]).toLowerCase()], 'Cache-Control': 'no-store' })
     res.end(readFileSync(join(folder, m[1])))

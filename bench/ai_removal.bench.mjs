@@ -7,12 +7,13 @@
 // frame while it ran, against the longest frame of the same page idle for 10 s (the machine's floor). Results are written as PNGs over grey to build/bench-ai/ for looking at.
 //   node bench/ai_removal.bench.mjs [light|standard|both] [object/background,…]
 import { execFileSync } from 'node:child_process'
-import { createReadStream, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { launchBrowser } from '../tests/e2e/support/browser.mjs'
 import { buildPages } from '../tests/e2e/support/harness.mjs'
 import { startServer } from '../tests/e2e/support/server.mjs'
+import { serveModel } from './model_route.mjs'
 
 const root = fileURLToPath(new URL('..', import.meta.url))
 const modelsDir = join(root, 'models')
@@ -64,14 +65,8 @@ for (const [o, draw] of Object.entries(objects)) {
 
 async function serve(req, res) {
   const path = new URL(req.url, 'http://x').pathname
-  let m = /^\/models\/([\w-]+\.onnx)$/.exec(path)
-  if (m && existsSync(join(modelsDir, m[1]))) {
-    const file = join(modelsDir, m[1])
-    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': statSync(file).size, 'Cache-Control': 'no-store' })
-    createReadStream(file).pipe(res)
-    return true
-  }
-  m = /^\/bench\/([\w.-]+\.png)$/.exec(path)
+  if (serveModel(path, res, modelsDir)) return true
+  const m = /^\/bench\/([\w.-]+\.png)$/.exec(path)
   if (m) {
     res.writeHead(200, { 'Content-Type': 'image/png', 'Cache-Control': 'no-store' })
     res.end(readFileSync(join(out, m[1])))

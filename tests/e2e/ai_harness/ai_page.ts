@@ -174,6 +174,16 @@ function score(alpha: (i: number) => number, truth: Pixels) {
   return { iou: union ? inter / union : 1, mae: err / n }
 }
 
+/** A cut-out result drawn over a flat colour, as PNG bytes, to look at. */
+async function overColour(rgba: Uint8ClampedArray<ArrayBuffer>, w: number, h: number, colour: string): Promise<Uint8Array> {
+  const view = new OffscreenCanvas(w, h)
+  const g = view.getContext('2d')!
+  g.fillStyle = colour
+  g.fillRect(0, 0, w, h)
+  g.drawImage(await createImageBitmap(new ImageData(rgba, w, h)), 0, 0)
+  return new Uint8Array(await (await view.convertToBlob({ type: 'image/png' })).arrayBuffer())
+}
+
 let benchClient: ReturnType<typeof createInferenceClient> | null = null
 
 /** One automatic run with the installed models on a composite whose true alpha is `truthSrc`:
@@ -228,12 +238,7 @@ async function photoRun(src: string, mode: CutMode, referenceSrc: string | null)
   const handle = openCutPicture(m, pic)
   const out = renderCut(m, handle, recipe).slice()
   closeCutPicture(m, handle)
-  const view = new OffscreenCanvas(pic.width, pic.height)
-  const g = view.getContext('2d')!
-  g.fillStyle = '#ff00ff'
-  g.fillRect(0, 0, pic.width, pic.height)
-  g.drawImage(await createImageBitmap(new ImageData(out, pic.width, pic.height)), 0, 0)
-  const png = new Uint8Array(await (await view.convertToBlob({ type: 'image/png' })).arrayBuffer())
+  const png = await overColour(out, pic.width, pic.height, '#ff00ff')
   const ai = recipe.ops.find((o): o is AiOp => o.kind === 'ai')
   const doubt = ai ? doubtOf(ai).doubt : null
   let reference = null
@@ -270,12 +275,7 @@ async function scoreRecipe(pic: Pixels, truth: Pixels, recipe: CutRecipe) {
   const guided = renderCut(m, handle, { ...recipe, ops: [{ ...op, matting: false }] })
   const guidedScore = score((i) => guided[4 * i + 3], truth)
   closeCutPicture(m, handle)
-  const view = new OffscreenCanvas(pic.width, pic.height)
-  const g = view.getContext('2d')!
-  g.fillStyle = '#808080'
-  g.fillRect(0, 0, pic.width, pic.height)
-  g.drawImage(await createImageBitmap(new ImageData(out, pic.width, pic.height)), 0, 0)
-  const png = new Uint8Array(await (await view.convertToBlob({ type: 'image/png' })).arrayBuffer())
+  const png = await overColour(out, pic.width, pic.height, '#808080')
   return { raw: score((i) => raw[i], truth), guided: guidedScore, run: score((i) => out[4 * i + 3], truth), png: Array.from(png) }
 }
 
